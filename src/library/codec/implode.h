@@ -1,0 +1,28 @@
+// Encoder of PKWARE's imploded stream, for the maker tools.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace qm {
+
+enum class LiteralMode : std::uint8_t { kBinary = 0, kAscii = 1 };  // stream byte 0
+
+// dictionarySize is 1024, 2048 or 4096.
+std::vector<std::uint8_t> Implode(std::span<const std::uint8_t> data, LiteralMode mode, unsigned dictionarySize);
+
+enum class Packing : std::uint8_t { kStored, kImploded };
+
+struct PackedData {
+  Packing packing = Packing::kStored;
+  LiteralMode mode = LiteralMode::kBinary;  // meaningful when imploded
+  unsigned dictionarySize = 4096;           // meaningful when imploded
+  std::vector<std::uint8_t> bytes;
+};
+
+// Tries both literal modes and the three dictionary sizes and keeps the
+// smallest stream; stores the data when packing does not make it smaller.
+PackedData PackBest(std::span<const std::uint8_t> data);
+
+}  // namespace qm

@@ -1,0 +1,1 @@
+# qm_libformat: product library records, volumes, the appended form, FindMember.

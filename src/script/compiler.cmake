@@ -1,0 +1,1 @@
+# qm_script: keyword table, compiler, argument forms.

@@ -1,0 +1,1 @@
+# qm_scramble: the scrambled script form.

@@ -1,0 +1,1 @@
+# qm_platform: the DOS machine (files, drives, facts, environment, programs).

@@ -1,0 +1,1 @@
+# qm_screen: video memory, presenters, key scripts, clock.

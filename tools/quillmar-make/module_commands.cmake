@@ -1,0 +1,2 @@
+# language module, error index and script subcommands.
+target_sources(quillmar-make PRIVATE module_commands.cpp script_commands.cpp)
