@@ -1,0 +1,34 @@
+// One DOS drive letter on the host: a host directory with a drive kind, an
+// optional volume label and, for removable drives, the disks that can be in it.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+enum class DriveKind { kFixed, kFloppy, kCdRom, kRemote, kRam };
+
+struct HostDrive {
+  char letter = 'C';                          // 'A'..'Z'
+  DriveKind kind = DriveKind::kFixed;
+  std::optional<std::string> label;           // volume label (code page 437), if any
+  // Host directories of the disks that can be in the drive, in order. A fixed,
+  // remote, RAM or CD-ROM drive has exactly one; a removable drive has one per
+  // disk (disk 1 first).
+  std::vector<std::filesystem::path> media;
+  // Index into media of the disk now in the drive; nullopt = no medium inserted
+  // (the drive is not ready).
+  std::optional<std::size_t> currentMedium = 0;
+
+  bool Removable() const { return kind == DriveKind::kFloppy; }
+  // Host root of the medium in the drive, or nullptr when the drive is empty.
+  const std::filesystem::path* Root() const {
+    return currentMedium && *currentMedium < media.size() ? &media[*currentMedium] : nullptr;
+  }
+};
+
+}  // namespace qm
