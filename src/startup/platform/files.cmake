@@ -1,0 +1,1 @@
+# qm_dosfiles: DOS file, directory, search and drive services on host directories.
