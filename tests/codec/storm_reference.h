@@ -1,0 +1,28 @@
+// StormLib's implementation of the same format, used only to cross-check
+// ours in tests and benchmarks.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace qm::testing {
+
+struct StormResult {
+  unsigned code = 0;  // pklib's result: 0 ok, 1 dictionary, 2 mode, 3 bad data, 4 abort
+  std::vector<std::uint8_t> bytes;
+};
+
+// pklib's callback routines, with the literal mode (0 binary, 1 ASCII) and
+// dictionary size chosen by the caller.
+StormResult StormImplode(std::span<const std::uint8_t> data, unsigned mode, unsigned dictionarySize);
+StormResult StormExplode(std::span<const std::uint8_t> packed);
+
+// StormLib's buffer routines. SCompImplode picks the dictionary size itself
+// and uses binary literals; it returns a raw copy when packing does not fit.
+// SCompExplode needs the unpacked size.
+bool StormBufferImplode(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& packed);
+bool StormBufferExplode(std::span<const std::uint8_t> packed, std::size_t unpackedSize,
+                        std::vector<std::uint8_t>& out);
+
+}  // namespace qm::testing
