@@ -1,0 +1,83 @@
+// Key scripts: the keys a headless run types, written as words.
+//
+//   Enter Esc Tab Backspace Del Ins Home End PgUp PgDn Up Down Left Right Space
+//   F1 .. F10 CtrlX CtrlEnter CtrlC ShiftTab F11 F12
+//                 key names, any case (also Escape, Delete, Insert, PageUp, PageDown)
+//   y  7  é       a single character: its code page 437 code
+//   "C:\\GAMES"   a quoted text, typed character by character; inside it \" is a
+//                 quote and \\ a backslash (a backslash before anything else is an error)
+//   0x2D00        any BIOS key code in hexadecimal, 1 to 4 digits (0x0001-0xFFFF)
+//   ~Esc  ~"ab"   a leading ~ marks keys typed ahead: the user pressed them while
+//                 the installer was busy, so a key-available check sees them (see
+//                 headless_presenter.h); a lone ~ is the tilde key
+//
+// Words are separated by blanks (and line ends in a file). A file may hold
+// comments: a word that starts with # runs to the end of its line (write "#" for
+// the key). Quoted texts end on their own line. The text is UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+struct ScriptedKey {
+  std::uint16_t code = 0;
+  bool typedAhead = false;
+  bool operator==(const ScriptedKey&) const = default;
+};
+
+enum class KeyScriptSource {
+  kInline,  // --keys "..."; # is an ordinary character
+  kFile,    // --keys-file; # starts a comment
+};
+
+struct KeyScriptError {
+  std::string word;          // the offending word as written
+  std::size_t wordNumber = 0;  // 1-based, counting the words of the script
+  std::size_t line = 0;      // 1-based
+  std::size_t column = 0;    // 1-based, in characters
+  std::string reason;        // "is not a key name", "has no closing quote" ...
+  // "word 3 "Foo" (line 1, column 9) is not a key name"
+  std::string Describe() const;
+};
+
+struct KeyScriptParse {
+  std::vector<ScriptedKey> keys;
+  std::optional<KeyScriptError> error;  // set: keys is empty
+  bool ok() const { return !error.has_value(); }
+};
+
+KeyScriptParse ParseKeyScript(std::string_view text, KeyScriptSource source);
+
+// The name a script uses for a key code ("Enter", "F3"), or empty when it has none.
+std::string_view KeyName(std::uint16_t code);
+// The code of a key name, compared without regard to case.
+std::optional<std::uint16_t> KeyCodeForName(std::string_view name);
+
+// Writes keys as a script that ParseKeyScript(kFile) reads back as the same
+// keys: names where they exist, runs of printable characters quoted, raw codes
+// otherwise; a line break after each Enter. The text only grows at its end,
+// except that an open quoted run's closing quote is rewritten as the run grows:
+// Append returns the offset from which the text changed, so a file copy can be
+// kept current by rewriting from there.
+class KeyScriptWriter {
+ public:
+  explicit KeyScriptWriter(std::string header = {});
+  std::size_t Append(ScriptedKey key);
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+  bool runOpen_ = false;       // text_ ends with the closing quote of a run that may grow
+  bool runTypedAhead_ = false;
+  bool lineStart_ = true;
+};
+
+std::string FormatKeyScript(const std::vector<ScriptedKey>& keys);
+
+}  // namespace qm

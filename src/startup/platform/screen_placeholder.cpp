@@ -1,0 +1,1 @@
+// Replaced by the presenter sources in the next commits.
