@@ -173,7 +173,7 @@ std::uint8_t ParseCaseSelector(std::string_view text) {
     case Kind::kEscape:
       return digits == 0 ? kEscapeSelector : 0;
     case Kind::kFunctionKey:
-      return (value >= 2 && value <= 10) ? static_cast<std::uint8_t>(kEscapeSelector + value) : 0;
+      return (value >= 2 && value <= 10) ? static_cast<std::uint8_t>(kEscapeSelector - 1 + value) : 0;
     case Kind::kNumber:
       return static_cast<std::uint8_t>(value);
   }

@@ -30,7 +30,7 @@ inline constexpr int kKeywordInBlock = 246;
 // More unknown statements than this end the pass at once.
 inline constexpr int kUnknownStatementLimit = 20;
 
-// InCase selectors of Esc and of F2..F10 (F2 is 247, F10 255).
+// InCase selector of Esc; F2..F10 follow it as 247..255.
 inline constexpr std::uint8_t kEscapeSelector = 246;
 
 // Boot files the script may modify, from its EndModify... statements.
