@@ -97,7 +97,9 @@ TEST(Robustness, ArbitraryArgumentTexts) {
     const int number = ParseSmallNumber(text);
     EXPECT_TRUE(number >= 0 && number <= kSmallNumberLimit);
     // A selector is only found in front of a colon.
-    if (ParseCaseSelector("=" + text) != 0) EXPECT_NE(text.find(':'), std::string::npos);
+    if (ParseCaseSelector("=" + text) != 0) {
+      EXPECT_NE(text.find(':'), std::string::npos);
+    }
   }
 }
 
