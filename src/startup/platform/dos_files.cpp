@@ -559,7 +559,12 @@ DosResult<std::uint32_t> DosFileSystem::Seek(DosHandle handle, std::int32_t offs
       distance = static_cast<std::uint32_t>(offset);  // CX:DX is unsigned from the start
       break;
     case DosSeek::kFromCurrent: base = ::lseek(file->fd.Get(), 0, SEEK_CUR); break;
-    case DosSeek::kFromEnd: base = ::lseek(file->fd.Get(), 0, SEEK_END); break;
+    case DosSeek::kFromEnd: {
+      // The size from fstat: a refused seek must not have moved the position.
+      struct stat info {};
+      base = ::fstat(file->fd.Get(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+      break;
+    }
     default: return Fail(DosError::kInvalidFunction);
   }
   if (base < 0) return Fail(DosError::kAccessDenied);
