@@ -54,8 +54,10 @@ struct PositionResult {
 // Reads "@xy(x,y)" (the prefix in any case). x is 1..80 and y 1..25, one or
 // two digits each with blanks around them. With position words enabled
 // (menus, dialogs and text boxes read their positions so), "CENTER" and
-// "WHERENOW" give kPositionCentre and kPositionWhereNow. GoToXY reads its
-// position with the words disabled, whatever ran before it.
+// "WHERENOW" give kPositionCentre and kPositionWhereNow. GoToXY always reads
+// its position with the words enabled, so that it behaves the same whatever
+// statements ran before it; it centres on -1 and keeps the cursor's own
+// coordinate on -2.
 PositionResult ParsePosition(std::string_view text, bool positionWordsEnabled);
 
 // The 16 colour names in the order of their colour values (BLACK 0 .. WHITE 15).

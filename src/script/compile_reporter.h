@@ -2,13 +2,25 @@
 // the subsystems that take part in compiling a script.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "script/script_line.h"
 
 namespace qm {
+
+// Catalog messages of the compile reports: "Error Code %1 on line %2", and
+// the notice after the -L warning.
+inline constexpr int kStatementCompileErrorMessage = 213;
+inline constexpr int kBlockKeywordNoticeMessage = 125;
+
+// The placeholders of message 213: the shown code and the line, in decimal.
+inline std::array<std::string, 2> StatementCompileErrorArguments(int code, int line) {
+  return {std::to_string(2000 + code), std::to_string(line)};
+}
 
 // The visible side of compiling. The installer's error reporter implements it
 // with the catalog texts; tests record the calls.

@@ -510,6 +510,11 @@ TEST(CompilePass, StateCarriesIntoTheNextScript) {
   EXPECT_EQ(Opcodes(executed), (Ops{kOpBlockContent, 46, 9}));
 }
 
+TEST(CompileReporter, ArgumentsOfTheCompileErrorMessage) {
+  EXPECT_EQ(StatementCompileErrorArguments(25, 3), (std::array<std::string, 2>{"2025", "3"}));
+  EXPECT_EQ(StatementCompileErrorArguments(208, 0), (std::array<std::string, 2>{"2208", "0"}));
+}
+
 TEST(CompilePass, DoesNotResetKeyBindingsOrProcessVariables) {
   bool called = false;
   CompileHooks hooks;
