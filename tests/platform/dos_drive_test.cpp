@@ -75,6 +75,21 @@ TEST(FreeSpace, StatvfsReportsTheRealFolder) {
   EXPECT_FALSE(StatvfsSpace(dir / "missing").has_value());
 }
 
+TEST(FreeSpace, AFloppyWithACapacityAnswersItsSize) {
+  DosFixture d;
+  fs::create_directories(d.root.Path() / "a" / "SUB");
+  HostDrive a = MakeDrive('A', d.root.Path() / "a", DriveKind::kFloppy);
+  a.capacity = 1457664;  // a 1.44 MB disk
+  d.fs.SetDrive(a);
+  DiskFreeSpace s = d.fs.GetDiskFreeSpace('A');
+  ASSERT_TRUE(s.Valid());
+  EXPECT_EQ(s.TotalBytes(), 1457664u);
+  EXPECT_EQ(s.sectorsPerCluster, 1);
+  EXPECT_EQ(s.FreeBytes(), 1457664u - 512);  // the subdirectory takes one cluster
+  WriteHostFile(d.root.Path() / "a" / "SUB" / "DATA.BIN", std::string(1000, 'x'));
+  EXPECT_EQ(d.fs.GetDiskFreeSpace('A').FreeBytes(), 1457664u - 512 - 1024);
+}
+
 TEST(FreeSpace, AnInvalidDriveAnswersFFFF) {
   DosFixture d;
   DiskFreeSpace s = d.fs.GetDiskFreeSpace('Q');

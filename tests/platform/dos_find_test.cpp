@@ -125,6 +125,11 @@ TEST(FindVolume, TheLabelAnswersOnlyTheVolumeMask) {
   d.fs.SetDrive(drive);
   ASSERT_EQ(d.fs.FindFirst("C:\\*.*", kDosAttrVolume, data), DosError::kNone);
   EXPECT_EQ(data.entry.name, "DISK1");
+  // Blanks inside a long label stay where they are.
+  drive.label = "PC-KWIK DR";
+  d.fs.SetDrive(drive);
+  ASSERT_EQ(d.fs.FindFirst("C:\\*.*", kDosAttrVolume, data), DosError::kNone);
+  EXPECT_EQ(data.entry.name, "PC-KWIK .DR");
   // No label: nothing found.
   drive.label.reset();
   d.fs.SetDrive(drive);

@@ -94,6 +94,10 @@ TEST(Handles, OpenErrorsAreDosErrors) {
   EXPECT_EQ(d.fs.Open("Q:\\FILE.TXT", DosAccess::kRead).Error(), DosError::kInvalidDrive);
   EXPECT_EQ(d.fs.LastError(), DosError::kInvalidDrive);
   EXPECT_EQ(d.fs.GetExtendedError().code, DosError::kInvalidDrive);
+  ASSERT_EQ(test::DosWriteFile(d.fs, "C:\\FILE.TXT", "f"), DosError::kNone);
+  EXPECT_EQ(d.fs.Open("C:\\FILE.TXT\\", DosAccess::kRead).Error(), DosError::kPathNotFound);
+  EXPECT_EQ(d.fs.Delete("C:\\FILE.TXT\\"), DosError::kPathNotFound);
+  EXPECT_EQ(*d.fs.GetAttributes("C:\\DIR\\"), kDosAttrDirectory);
   EXPECT_EQ(d.fs.Close(42), DosError::kInvalidHandle);
   EXPECT_EQ(d.fs.Close(1), DosError::kInvalidHandle);
   EXPECT_EQ(d.fs.LastError(), DosError::kInvalidHandle);

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <algorithm>
 
 #include "startup/platform/dos_host_path.h"
 #include "startup/platform/dos_path.h"
@@ -89,12 +91,39 @@ FcbName LabelFcb(std::string_view label) {
 }
 
 // The label as find-first shows it: the eleven characters as name "." extension.
+// Blanks inside the label stay, so that "PC-KWIK DR" reads "PC-KWIK .DR".
 std::string LabelFindName(const FcbName& fcb) {
   std::string base(fcb.data(), 8);
   std::string ext(fcb.data() + 8, 3);
-  while (!base.empty() && base.back() == ' ') base.pop_back();
   while (!ext.empty() && ext.back() == ' ') ext.pop_back();
-  return ext.empty() ? base : base + "." + ext;
+  if (!ext.empty()) return base + "." + ext;
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  return base;
+}
+
+// What the files and directories under a medium's root take up in whole
+// clusters (links are not followed; the walk is bounded).
+std::uint64_t BytesInUse(const std::filesystem::path& root, std::uint64_t clusterBytes) {
+  namespace sfs = std::filesystem;
+  auto clusters = [clusterBytes](std::uint64_t bytes) {
+    return (bytes + clusterBytes - 1) / clusterBytes * clusterBytes;
+  };
+  std::uint64_t used = 0;
+  std::size_t seen = 0;
+  std::error_code ec;
+  for (auto it = sfs::recursive_directory_iterator(root, ec);
+       !ec && it != sfs::recursive_directory_iterator() && seen < 100000; it.increment(ec), ++seen) {
+    std::error_code statError;
+    auto status = it->symlink_status(statError);
+    if (statError) continue;
+    if (sfs::is_directory(status)) {
+      used += clusterBytes;
+    } else if (sfs::is_regular_file(status)) {
+      std::uintmax_t size = it->file_size(statError);
+      if (!statError) used += clusters(size);
+    }
+  }
+  return used;
 }
 
 }  // namespace
@@ -111,6 +140,8 @@ DosFileSystem::DosFileSystem(DosFileSystemOptions options) : options_(std::move(
 }
 
 DosFileSystem::~DosFileSystem() = default;
+DosFileSystem::DosFileSystem(DosFileSystem&&) noexcept = default;
+DosFileSystem& DosFileSystem::operator=(DosFileSystem&&) noexcept = default;
 
 // ---------------------------------------------------------------------------
 // Drive table
@@ -356,6 +387,7 @@ DosResult<DosHandle> DosFileSystem::Open(std::string_view path, DosAccess access
   if (!r) return Fail(r.Error());
   if (!r->Exists()) return Fail(DosError::kFileNotFound);
   if (r->IsDirectory()) return Fail(DosError::kAccessDenied);
+  if (r->dos.trailingSeparator) return Fail(DosError::kPathNotFound);  // "FILE.TXT\"
   if (writing) {
     if (IsReadOnlyKind(UnitDrive(r->dos.drive)->kind)) return Fail(DosError::kAccessDenied);
     std::uint8_t attributes =
@@ -614,6 +646,7 @@ DosError DosFileSystem::Delete(std::string_view path) {
   }
   if (!r->Exists()) return Fail(r->blocked ? DosError::kAccessDenied : DosError::kFileNotFound);
   if (r->IsDirectory()) return Fail(DosError::kAccessDenied);
+  if (r->dos.trailingSeparator) return Fail(DosError::kPathNotFound);
   if (IsReadOnlyKind(UnitDrive(r->dos.drive)->kind)) return Fail(DosError::kAccessDenied);
   std::uint8_t attributes =
       ReadDosAttributes(r->EntryPath().c_str(), r->info, options_.useExtendedAttributes);
@@ -641,6 +674,9 @@ DosError DosFileSystem::Rename(std::string_view from, std::string_view to) {
   }
   if (source->dos.drive != target->dos.drive) return Fail(DosError::kNotSameDevice);
   if (source->dos.IsRoot() || !source->Exists()) return Fail(DosError::kFileNotFound);
+  if ((source->dos.trailingSeparator && !source->IsDirectory()) || target->dos.trailingSeparator) {
+    return Fail(DosError::kPathNotFound);
+  }
   if (target->dos.IsRoot() || target->Exists() || target->blocked) {
     return Fail(DosError::kAccessDenied);
   }
@@ -664,6 +700,7 @@ DosResult<std::uint8_t> DosFileSystem::GetAttributes(std::string_view path) {
   auto r = Resolve(path, false);
   if (!r) return Fail(r.Error());
   if (r->dos.IsRoot() || !r->Exists()) return Fail(DosError::kFileNotFound);
+  if (r->dos.trailingSeparator && !r->IsDirectory()) return Fail(DosError::kPathNotFound);
   return ReadDosAttributes(r->EntryPath().c_str(), r->info, options_.useExtendedAttributes);
 }
 
@@ -672,6 +709,7 @@ DosError DosFileSystem::SetAttributes(std::string_view path, std::uint8_t attrib
   auto r = Resolve(path, true);
   if (!r) return Fail(r.Error());
   if (r->dos.IsRoot() || !r->Exists()) return Fail(DosError::kFileNotFound);
+  if (r->dos.trailingSeparator && !r->IsDirectory()) return Fail(DosError::kPathNotFound);
   if (IsReadOnlyKind(UnitDrive(r->dos.drive)->kind)) return Fail(DosError::kAccessDenied);
   return Fail(WriteDosAttributes(r->EntryPath().c_str(), r->info, attributes,
                                  options_.useExtendedAttributes));
@@ -822,6 +860,13 @@ DiskFreeSpace DosFileSystem::GetDiskFreeSpace(char letter) {
   if (!space) {
     invalid.error = Fail(DosError::kGeneralFailure);
     return invalid;
+  }
+  if (drive->capacity) {
+    std::uint64_t clusterBytes = FreeSpaceFromHost(HostSpace{*drive->capacity, 0}, drive->kind)
+                                     .sectorsPerCluster * std::uint64_t{512};
+    std::uint64_t used = BytesInUse(*drive->Root(), clusterBytes);
+    std::uint64_t left = used < *drive->capacity ? *drive->capacity - used : 0;
+    space = HostSpace{*drive->capacity, std::min(space->freeBytes, left)};
   }
   if (drive->kind == DriveKind::kCdRom) space->freeBytes = 0;
   return FreeSpaceFromHost(*space, drive->kind);

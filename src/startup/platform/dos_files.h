@@ -80,6 +80,8 @@ class DosFileSystem {
   ~DosFileSystem();
   DosFileSystem(const DosFileSystem&) = delete;
   DosFileSystem& operator=(const DosFileSystem&) = delete;
+  DosFileSystem(DosFileSystem&&) noexcept;
+  DosFileSystem& operator=(DosFileSystem&&) noexcept;
 
   // ---- Drive table ----
   // Puts a drive at drive.letter (replacing any). Its current directory
@@ -158,7 +160,8 @@ class DosFileSystem {
   DosError FindNext(FindData& data);                                               // 4Fh
 
   // ---- Drives ----
-  DiskFreeSpace GetDiskFreeSpace(char letter);                                     // 36h
+  // 36h. A drive with a capacity answers that total, less what its files use.
+  DiskFreeSpace GetDiskFreeSpace(char letter);
   DosResult<DriveParameterBlock> GetDriveParameterBlock(char letter);              // 32h
   DosResult<BootSectorFields> ReadBootSector(char letter);                         // INT 25h/13h sector 0
   DosResult<bool> IsRemovable(char letter);       // 4408h: true = removable (AX 0)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ struct HostDrive {
   // Index into media of the disk now in the drive; nullopt = no medium inserted
   // (the drive is not ready).
   std::optional<std::size_t> currentMedium = 0;
+  // Total bytes the drive reports, e.g. 1457664 for a 1.44 MB floppy; free
+  // space is then what the files on the medium leave of it. nullopt = the
+  // figures of the host file system.
+  std::optional<std::uint64_t> capacity;
 
   bool Removable() const { return kind == DriveKind::kFloppy; }
   // Host root of the medium in the drive, or nullptr when the drive is empty.
