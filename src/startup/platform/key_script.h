@@ -69,7 +69,11 @@ class KeyScriptWriter {
  public:
   explicit KeyScriptWriter(std::string header = {});
   std::size_t Append(ScriptedKey key);
+  // Ends the current line (closing any run for good); returns the changed offset.
+  std::size_t EndLine();
   const std::string& Text() const { return text_; }
+  // The text ends with the closing quote of a run that the next key may extend.
+  bool RunOpen() const { return runOpen_; }
 
  private:
   std::string text_;

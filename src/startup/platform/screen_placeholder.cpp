@@ -1,1 +1,0 @@
-// Replaced by the presenter sources in the next commits.
