@@ -1,0 +1,2 @@
+target_sources(messages_tests PRIVATE message_catalog_test.cpp)
+target_link_libraries(messages_tests PRIVATE qm_messages)
