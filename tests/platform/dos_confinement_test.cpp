@@ -131,6 +131,26 @@ TEST_F(Confinement, NewNamesAreUpperCase) {
   EXPECT_FALSE(fs::exists(d.C() / "INSIDE.TXT"));
 }
 
+TEST_F(Confinement, ACurrentDirectorySwappedForALinkLeadsNowhere) {
+  ASSERT_EQ(d.fs.ChangeDirectory("C:\\SUB"), DosError::kNone);
+  fs::remove_all(d.C() / "Sub");
+  fs::create_directory_symlink(d.root.Path(), d.C() / "SUB");
+  EXPECT_EQ(test::DosReadFile(d.fs, "SECRET.TXT").Error(), DosError::kPathNotFound);
+  EXPECT_EQ(d.fs.Create("SECRET.TXT").Error(), DosError::kPathNotFound);
+  EXPECT_EQ(ReadHostFile(d.root.Path() / "secret.txt"), "outside");
+}
+
+TEST_F(Confinement, OfTwoSpellingsTheUpperCaseOneIsUsed) {
+  WriteHostFile(d.C() / "twice.txt", "lower");
+  WriteHostFile(d.C() / "TWICE.TXT", "upper");
+  EXPECT_EQ(*test::DosReadFile(d.fs, "C:\\Twice.Txt"), "upper");
+  FindData data;
+  ASSERT_EQ(d.fs.FindFirst("C:\\TWICE.*", 0, data), DosError::kNone);
+  EXPECT_EQ(data.entry.name, "TWICE.TXT");
+  EXPECT_EQ(data.entry.size, 5u);
+  EXPECT_EQ(d.fs.FindNext(data), DosError::kNoMoreFiles);
+}
+
 TEST_F(Confinement, HostFifosAndDevicesAreInvisible) {
   ASSERT_EQ(::mkfifo((d.C() / "PIPE").c_str(), 0666), 0);
   EXPECT_EQ(d.fs.Open("C:\\PIPE", DosAccess::kRead).Error(), DosError::kFileNotFound);

@@ -257,6 +257,11 @@ TEST_F(RemovableDrive, ChangingDisksChangesWhatTheDriveShows) {
   EXPECT_EQ(test::DosReadFile(d.fs, "A:\\DISK1.ID").Error(), DosError::kFileNotFound);
   EXPECT_EQ(*test::DosReadFile(d.fs, "A:\\DISK2.ID"), "2");
   EXPECT_EQ(d.fs.InsertMedium('A', 2), DosError::kInvalidData);
+  fs::create_directories(d.root.Path() / "disk2" / "SUB");
+  ASSERT_EQ(d.fs.ChangeDirectory("A:\\SUB"), DosError::kNone);
+  ASSERT_EQ(d.fs.InsertMedium('A', 0), DosError::kNone);
+  EXPECT_EQ(*d.fs.GetCurrentDirectory('A'), "");  // a new disk starts at its root
+  ASSERT_EQ(d.fs.InsertMedium('A', 1), DosError::kNone);
   ASSERT_EQ(d.fs.EjectMedium('A'), DosError::kNone);
   EXPECT_EQ(test::DosReadFile(d.fs, "A:\\DISK2.ID").Error(), DosError::kDriveNotReady);
 }
