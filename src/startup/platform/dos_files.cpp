@@ -101,6 +101,12 @@ std::string LabelFindName(const FcbName& fcb) {
   return base;
 }
 
+// The text after the last separator or drive colon.
+std::string_view LastComponent(std::string_view path) {
+  std::size_t cut = path.find_last_of("\\/:");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
 // What the files and directories under a medium's root take up in whole
 // clusters (links are not followed; the walk is bounded).
 std::uint64_t BytesInUse(const std::filesystem::path& root, std::uint64_t clusterBytes) {
@@ -268,12 +274,16 @@ DosError DosFileSystem::CheckReady(char letter, DiskOperation operation) {
 // ---------------------------------------------------------------------------
 // Resolution
 
-DosResult<DosFileSystem::Resolved> DosFileSystem::Resolve(std::string_view path, bool forWrite) {
-  auto dirOf = [this](char letter) {
+DosResult<DosPath> DosFileSystem::ParsePath(std::string_view path, bool lastMayBeWildcard) const {
+  auto currentDirectoryOf = [this](char letter) {
     const Slot* s = SlotFor(letter);
     return s ? s->currentDirectory : std::string("\\");
   };
-  auto parsed = ParseDosPath(path, currentDrive_, dirOf, false);
+  return ParseDosPath(path, currentDrive_, currentDirectoryOf, lastMayBeWildcard);
+}
+
+DosResult<DosFileSystem::Resolved> DosFileSystem::Resolve(std::string_view path, bool forWrite) {
+  auto parsed = ParsePath(path, false);
   if (!parsed) return parsed.Error();
   if (UnitDrive(parsed->drive) == nullptr) return DosError::kInvalidDrive;
   DosError ready =
@@ -369,10 +379,7 @@ DosResult<DosHandle> DosFileSystem::Open(std::string_view path, DosAccess access
   if (OpenHandleCount() + kFirstFileHandle >= handles_.size()) {
     return Fail(DosError::kTooManyOpenFiles);
   }
-  auto parsedName = path.substr(path.find_last_of("\\/:") == std::string_view::npos
-                                    ? 0
-                                    : path.find_last_of("\\/:") + 1);
-  switch (DosDeviceOf(parsedName)) {
+  switch (DosDeviceOf(LastComponent(path))) {
     case DosDevice::kNul: {
       auto file = std::make_unique<OpenFile>();
       file->isNul = true;
@@ -418,8 +425,7 @@ DosResult<DosHandle> DosFileSystem::CreateFile(std::string_view path, std::uint8
   if (OpenHandleCount() + kFirstFileHandle >= handles_.size()) {
     return Fail(DosError::kTooManyOpenFiles);
   }
-  std::size_t cut = path.find_last_of("\\/:");
-  switch (DosDeviceOf(path.substr(cut == std::string_view::npos ? 0 : cut + 1))) {
+  switch (DosDeviceOf(LastComponent(path))) {
     case DosDevice::kNul: {
       auto file = std::make_unique<OpenFile>();
       file->isNul = true;
@@ -656,12 +662,8 @@ DosError DosFileSystem::Delete(std::string_view path) {
 }
 
 DosError DosFileSystem::Rename(std::string_view from, std::string_view to) {
-  auto dirOf = [this](char letter) {
-    const Slot* s = SlotFor(letter);
-    return s ? s->currentDirectory : std::string("\\");
-  };
-  auto fromPath = ParseDosPath(from, currentDrive_, dirOf, false);
-  auto toPath = ParseDosPath(to, currentDrive_, dirOf, false);
+  auto fromPath = ParsePath(from, false);
+  auto toPath = ParsePath(to, false);
   if (fromPath && toPath && fromPath->drive != toPath->drive) {
     return Fail(DosError::kNotSameDevice);
   }
@@ -753,11 +755,7 @@ DosError DosFileSystem::RemoveDirectory(std::string_view path) {
 }
 
 DosResult<std::string> DosFileSystem::TrueName(std::string_view path) {
-  auto dirOf = [this](char letter) {
-    const Slot* s = SlotFor(letter);
-    return s ? s->currentDirectory : std::string("\\");
-  };
-  auto parsed = ParseDosPath(path, currentDrive_, dirOf, true);
+  auto parsed = ParsePath(path, true);
   if (!parsed) return Fail(parsed.Error());
   if (UnitDrive(parsed->drive) == nullptr) return Fail(DosError::kInvalidDrive);
   return parsed->Text();
@@ -769,11 +767,7 @@ DosResult<std::string> DosFileSystem::TrueName(std::string_view path) {
 DosError DosFileSystem::FindFirst(std::string_view pattern, std::uint8_t attributeMask,
                                   FindData& data) {
   data = FindData{};
-  auto dirOf = [this](char letter) {
-    const Slot* s = SlotFor(letter);
-    return s ? s->currentDirectory : std::string("\\");
-  };
-  auto parsed = ParseDosPath(pattern, currentDrive_, dirOf, true);
+  auto parsed = ParsePath(pattern, true);
   if (!parsed) {
     return Fail(parsed.Error() == DosError::kFileNotFound ? DosError::kNoMoreFiles
                                                           : parsed.Error());

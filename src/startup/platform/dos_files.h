@@ -27,6 +27,7 @@
 #include "startup/platform/dos_drive_info.h"
 #include "startup/platform/dos_errors.h"
 #include "startup/platform/dos_find.h"
+#include "startup/platform/dos_path.h"
 #include "startup/platform/host_drive.h"
 
 namespace qm {
@@ -193,6 +194,7 @@ class DosFileSystem {
   const HostDrive* UnitDrive(char letter) const;  // follows an alias
   DosError Fail(DosError error);
   DosError CheckReady(char letter, DiskOperation operation);
+  DosResult<DosPath> ParsePath(std::string_view path, bool lastMayBeWildcard) const;
   DosResult<Resolved> Resolve(std::string_view path, bool forWrite);
   DosResult<DosHandle> AddHandle(std::unique_ptr<OpenFile> file);
   OpenFile* HandleFile(DosHandle handle);
