@@ -104,6 +104,21 @@ TEST(Attributes, CreateAppliesTheGivenAttributes) {
   EXPECT_EQ(test::ReadHostFile(d.C() / "HIDDEN.SYS"), "z");
 }
 
+TEST(Attributes, AReadOnlyDirectoryStaysWritableOnTheHost) {
+  DosFixture d;
+  if (!test::XattrSupported(d.C())) GTEST_SKIP() << "no user extended attributes here";
+  ASSERT_EQ(d.fs.MakeDirectory("C:\\APP"), DosError::kNone);
+  ASSERT_EQ(d.fs.SetAttributes("C:\\APP", kDosAttrReadOnly | kDosAttrHidden), DosError::kNone);
+  EXPECT_EQ(*d.fs.GetAttributes("C:\\APP"), kDosAttrDirectory | kDosAttrReadOnly | kDosAttrHidden);
+  EXPECT_NE(fs::status(d.C() / "APP").permissions() & fs::perms::owner_write, fs::perms::none);
+  EXPECT_EQ(test::DosWriteFile(d.fs, "C:\\APP\\FILE.TXT", "x"), DosError::kNone);
+  EXPECT_EQ(d.fs.RemoveDirectory("C:\\APP"), DosError::kAccessDenied);
+  // A host directory without its write bit reads read-only.
+  fs::create_directories(d.C() / "LOCKED");
+  fs::permissions(d.C() / "LOCKED", fs::perms::owner_write, fs::perm_options::remove);
+  EXPECT_EQ(*d.fs.GetAttributes("C:\\LOCKED"), kDosAttrDirectory | kDosAttrReadOnly);
+}
+
 TEST(Attributes, DirectoryAndVolumeBitsCannotBeSet) {
   DosFixture d;
   ASSERT_EQ(test::DosWriteFile(d.fs, "C:\\FILE.TXT", "x"), DosError::kNone);

@@ -29,6 +29,13 @@ std::uint8_t DefaultStoredBits(const struct stat& info) {
 
 constexpr std::uint8_t kStoredBits = kDosAttrHidden | kDosAttrSystem | kDosAttrArchive;
 
+// The bits kept in the extended attribute. A directory keeps its read-only
+// bit there too: DOS still creates files in a read-only directory, so the
+// host directory must stay writable.
+std::uint8_t StoredBits(const struct stat& info) {
+  return S_ISDIR(info.st_mode) ? kStoredBits | kDosAttrReadOnly : kStoredBits;
+}
+
 }  // namespace
 
 std::uint8_t ReadDosAttributes(const char* procPath, const struct stat& info, bool useXattr) {
@@ -38,7 +45,7 @@ std::uint8_t ReadDosAttributes(const char* procPath, const struct stat& info, bo
     ssize_t got = getxattr(procPath, kDosAttrXattrName, buffer, sizeof buffer);
     if (got > 0) {
       int value = ParseDosAttrXattr(buffer, static_cast<std::size_t>(got));
-      if (value >= 0) stored = static_cast<std::uint8_t>(value) & kStoredBits;
+      if (value >= 0) stored = static_cast<std::uint8_t>(value) & StoredBits(info);
     }
   }
   std::uint8_t attributes = stored;
@@ -49,13 +56,15 @@ std::uint8_t ReadDosAttributes(const char* procPath, const struct stat& info, bo
 
 DosError WriteDosAttributes(const char* procPath, const struct stat& info, std::uint8_t attributes,
                             bool useXattr) {
-  mode_t mode = info.st_mode & 07777;
-  mode_t wanted = (attributes & kDosAttrReadOnly) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH))
-                                                  : (mode | S_IWUSR);
-  if (wanted != mode && chmod(procPath, wanted) != 0) return DosError::kAccessDenied;
+  if (!S_ISDIR(info.st_mode)) {
+    mode_t mode = info.st_mode & 07777;
+    mode_t wanted = (attributes & kDosAttrReadOnly) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH))
+                                                    : (mode | S_IWUSR);
+    if (wanted != mode && chmod(procPath, wanted) != 0) return DosError::kAccessDenied;
+  }
 
   if (!useXattr) return DosError::kNone;
-  std::uint8_t stored = attributes & kStoredBits;
+  std::uint8_t stored = attributes & StoredBits(info);
   if (stored == DefaultStoredBits(info)) {
     if (removexattr(procPath, kDosAttrXattrName) != 0 && errno != ENODATA && errno != ENOTSUP) {
       return DosError::kAccessDenied;

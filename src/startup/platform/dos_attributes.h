@@ -1,8 +1,10 @@
 // DOS file attributes and how they are kept on the host: read-only is the
-// owner write bit; hidden, system and archive live in the extended attribute
-// user.DOSATTRIB (text such as "0x22") where the host file system has
-// extended attributes. Without it a file reads as archive only, a directory
-// as directory only.
+// owner write bit of a file; hidden, system and archive live in the extended
+// attribute user.DOSATTRIB (text such as "0x22") where the host file system
+// has extended attributes. Without it a file reads as archive only, a
+// directory as directory only. A directory's read-only bit is kept in the
+// extended attribute as well (a host directory without its write bit reads
+// read-only), because DOS goes on creating files in read-only directories.
 #pragma once
 
 #include <sys/stat.h>
