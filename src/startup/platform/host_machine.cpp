@@ -18,6 +18,15 @@ std::filesystem::path FromCurrent(const std::filesystem::path& path, const HostP
   return (path.is_relative() ? places.currentDirectory / path : path).lexically_normal();
 }
 
+HostDrive OneDiskDrive(char letter, DriveKind kind, std::optional<std::string> label, std::filesystem::path directory) {
+  HostDrive drive;
+  drive.letter = letter;
+  drive.kind = kind;
+  drive.label = std::move(label);
+  drive.media.push_back(std::move(directory));
+  return drive;
+}
+
 bool IsDirectory(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::is_directory(path, error);
@@ -49,8 +58,8 @@ HostPlaces ProcessHostPlaces() {
 
 HostConfigResult BuildHostMachineConfig(const HostMachineRequest& request, const HostPlaces& places) {
   MachineConfig config;
-  PutDrive(config, HostDrive{'A', DriveKind::kFloppy, std::nullopt, {places.currentDirectory}, 0});
-  PutDrive(config, HostDrive{'C', DriveKind::kFixed, std::nullopt, {places.driveC}, 0});
+  PutDrive(config, OneDiskDrive('A', DriveKind::kFloppy, std::nullopt, places.currentDirectory));
+  PutDrive(config, OneDiskDrive('C', DriveKind::kFixed, std::nullopt, places.driveC));
 
   if (request.profile) {
     ProfileResult profile = ApplyMachineProfileFile(FromCurrent(*request.profile, places), config);
@@ -60,8 +69,8 @@ HostConfigResult BuildHostMachineConfig(const HostMachineRequest& request, const
     std::string option = "--drive " + std::string(1, wanted.letter) + "=" + wanted.directory.string();
     std::filesystem::path directory = FromCurrent(wanted.directory, places);
     if (!IsDirectory(directory)) return HostConfigResult{std::nullopt, option + ": " + Quoted(directory) + " is not a directory"};
-    PutDrive(config, HostDrive{wanted.letter, wanted.kind.value_or(DefaultDriveKind(wanted.letter)), wanted.label,
-                               {directory}, 0});
+    PutDrive(config, OneDiskDrive(wanted.letter, wanted.kind.value_or(DefaultDriveKind(wanted.letter)), wanted.label,
+                                  directory));
   }
   for (const HostMediumRequest& medium : request.media) {
     std::string option = "--media " + std::string(1, medium.letter) + "=" + medium.directory.string();

@@ -118,9 +118,7 @@ CalendarTime Machine::Now() {
     return CalendarTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                         local.tm_min,         local.tm_sec,     static_cast<int>(now.tv_nsec / 10000000)};
   }
-  std::uint32_t ticks = clock_->Ticks();
-  elapsedTicks_ += (ticks + kBiosTicksPerDay - lastTicks_) % kBiosTicksPerDay;
-  lastTicks_ = ticks;
+  SyncCalendar(0);
   const CalendarTime& start = *calendarStart_;
   std::uint64_t elapsedHundredths = elapsedTicks_ * kTickDivisor * 100 / kTimerHertz;
   std::int64_t hundredths = ((static_cast<std::int64_t>(start.hour) * 60 + start.minute) * 60 + start.second) * 100 +
@@ -134,6 +132,16 @@ CalendarTime Machine::Now() {
   now.second = static_cast<int>(hundredths / 100 % 60);
   now.hundredths = static_cast<int>(hundredths % 100);
   return now;
+}
+
+void Machine::SyncCalendar(std::uint64_t waitedTicks) {
+  // The tick count wraps at midnight, so its difference is known only modulo
+  // a day; a wait of at least `waitedTicks` settles how many days passed.
+  std::uint32_t ticks = clock_->Ticks();
+  std::uint64_t delta = (ticks + kBiosTicksPerDay - lastTicks_) % kBiosTicksPerDay;
+  if (waitedTicks > delta) delta += (waitedTicks - delta + kBiosTicksPerDay - 1) / kBiosTicksPerDay * kBiosTicksPerDay;
+  elapsedTicks_ += delta;
+  lastTicks_ = ticks;
 }
 
 int Machine::ExtendedMemoryKb() const { return InAtClass() ? facts_.memory.extendedKb : 0; }
@@ -323,9 +331,17 @@ void Machine::FlushKeys() { presenter_->FlushKeys(); }
 
 std::uint32_t Machine::Ticks() { return clock_->Ticks(); }
 
-void Machine::WaitTicks(std::uint32_t count) { clock_->WaitTicks(count); }
+void Machine::WaitTicks(std::uint32_t count) {
+  SyncCalendar(0);
+  clock_->WaitTicks(count);
+  SyncCalendar(count);
+}
 
-void Machine::WaitMilliseconds(std::uint32_t ms) { clock_->WaitMilliseconds(ms); }
+void Machine::WaitMilliseconds(std::uint32_t ms) {
+  SyncCalendar(0);
+  clock_->WaitMilliseconds(ms);
+  SyncCalendar(static_cast<std::uint64_t>(ms) * kTimerHertz / (kTickDivisor * 1000));
+}
 
 void Machine::Tone(unsigned hertz) { presenter_->Tone(hertz); }
 

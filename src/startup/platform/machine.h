@@ -184,6 +184,7 @@ class Machine {
   bool InAtClass() const { return facts_.cpu.processorClass >= ProcessorClass::k80286; }
   FloppyPresence Floppies() const;
   void Touch() { ++video_.generation; }
+  void SyncCalendar(std::uint64_t waitedTicks);
 
   MachineFacts facts_;
   DosEnvironment environment_;

@@ -492,6 +492,11 @@ class ProfileReader {
         auto value = Bool(node, what);
         if (!value) return false;
         ready = *value;
+      } else if (name == "capacity") {
+        // Bytes the drive reports in all (1457664 for a 1.44 MB disk); free space is what its files leave.
+        auto value = Integer(node, what, 512, static_cast<std::int64_t>(1) << 40);
+        if (!value) return false;
+        drive.capacity = static_cast<std::uint64_t>(*value);
       } else if (name == "rights") {
         auto value = Integer(node, what, 0, 255);
         if (!value) return false;

@@ -52,6 +52,7 @@ TestMachine::TestMachine(TestMachineOptions options) {
     drive.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(spec.letter)));
     drive.kind = spec.kind;
     drive.label = spec.label;
+    drive.capacity = spec.capacity;
     for (std::size_t disk = 0; disk < std::max<std::size_t>(spec.disks, 1); ++disk) {
       std::filesystem::path folder = root_ / FolderName(drive.letter, disk);
       std::error_code code;

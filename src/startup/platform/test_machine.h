@@ -23,11 +23,16 @@
 namespace qm {
 
 struct TestDriveSpec {
+  TestDriveSpec(char driveLetter = 'C', DriveKind driveKind = DriveKind::kFixed,
+                std::optional<std::string> driveLabel = std::nullopt)
+      : letter(driveLetter), kind(driveKind), label(std::move(driveLabel)) {}
+
   char letter = 'C';
   DriveKind kind = DriveKind::kFixed;
   std::optional<std::string> label;
   std::size_t disks = 1;  // folders made for the drive (one per disk of a floppy drive)
   bool ready = true;      // false: no disk in the drive
+  std::optional<std::uint64_t> capacity;  // total bytes reported; nullopt: the host's figures
 };
 
 struct TestMachineOptions {

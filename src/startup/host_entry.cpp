@@ -1,0 +1,54 @@
+#include "startup/host_entry.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "startup/host_options.h"
+#include "startup/platform/host_machine.h"
+#include "startup/platform/run_end.h"
+
+namespace qm {
+namespace {
+
+constexpr int kHostFailure = 255;
+
+int Fail(std::string_view programName, const std::string& message) {
+  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(programName.size()), programName.data(), message.c_str());
+  return kHostFailure;
+}
+
+}  // namespace
+
+int RunHostProgram(int argc, char** argv, std::string_view programName, const HostBody& body) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  HostOptionsResult parsed = ParseHostOptions(arguments);
+  if (!parsed.ok) return Fail(programName, parsed.error);
+  if (parsed.options.help) {
+    std::fputs(HostUsage(programName).c_str(), stdout);
+    return 0;
+  }
+  if (parsed.options.version) {
+    std::printf("%s\n", HostVersion(programName).c_str());
+    return 0;
+  }
+  MachineResult made = StandUpHostMachine(parsed.options.machine, ProcessHostPlaces());
+  if (!made.machine) return Fail(programName, made.error);
+  Machine& machine = *made.machine;
+
+  int exitCode = kHostFailure;
+  try {
+    exitCode = body(machine, parsed.options.installerWords);
+  } catch (const RunEnd& end) {
+    exitCode = end.exitCode;
+  } catch (const std::exception& error) {
+    // Not a way to end a run: a fault. The terminal still comes back first.
+    machine.Finish(kHostFailure);
+    return Fail(programName, std::string("internal error: ") + error.what());
+  }
+  exitCode &= 0xFF;  // a process exit code is one byte, as under DOS
+  machine.Finish(exitCode);
+  return exitCode;
+}
+
+}  // namespace qm

@@ -1,0 +1,309 @@
+#include "startup/host_options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include <CLI/CLI.hpp>
+
+#include "startup/platform/machine_config.h"
+#include "startup/platform/machine_text.h"
+
+#ifndef QUILLMAR_VERSION
+#define QUILLMAR_VERSION "0.0.0"
+#endif
+
+namespace qm {
+namespace {
+
+constexpr std::string_view kValueOptions[] = {"--drive", "--media", "--machine", "--keys",
+                                              "--keys-file", "--screen-log", "--record-keys"};
+
+bool TakesValue(std::string_view name) {
+  return std::find(std::begin(kValueOptions), std::end(kValueOptions), name) != std::end(kValueOptions);
+}
+
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::optional<char> LetterOf(std::string_view text) {
+  if (text.empty() || static_cast<unsigned char>(text[0]) > 0x7F || !std::isalpha(static_cast<unsigned char>(text[0]))) {
+    return std::nullopt;
+  }
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+}
+
+// "L=REST" (also "L:=REST"); the letter and the rest.
+std::optional<std::pair<char, std::string_view>> SplitLetter(std::string_view value) {
+  auto letter = LetterOf(value);
+  if (!letter) return std::nullopt;
+  std::string_view rest = value.substr(1);
+  if (rest.starts_with(":")) rest.remove_prefix(1);
+  if (!rest.starts_with("=")) return std::nullopt;
+  return std::make_pair(*letter, rest.substr(1));
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// --drive L=DIR[,KIND][,label=LABEL]. KIND and label are read from the end, so
+// a directory may itself hold commas.
+bool ParseDriveValue(std::string_view value, HostDriveRequest& drive, std::string& error) {
+  auto split = SplitLetter(value);
+  const std::string usage = "--drive " + Quoted(value) + ": expected L=DIR[,KIND][,label=LABEL]";
+  if (!split) {
+    error = usage;
+    return false;
+  }
+  drive.letter = split->first;
+  std::string_view rest = split->second;
+  bool haveKind = false;
+  bool haveLabel = false;
+  for (;;) {
+    std::size_t comma = rest.rfind(',');
+    if (comma == std::string_view::npos) break;
+    std::string_view part = rest.substr(comma + 1);
+    if (auto kind = DriveKindFromName(part)) {
+      if (haveKind) {
+        error = "--drive " + Quoted(value) + ": the drive kind is given twice";
+        return false;
+      }
+      drive.kind = kind;
+      haveKind = true;
+    } else if (part.size() >= 6 && std::equal(part.begin(), part.begin() + 6, "label=", [](char a, char b) {
+                 return std::tolower(static_cast<unsigned char>(a)) == b;
+               })) {
+      if (haveLabel) {
+        error = "--drive " + Quoted(value) + ": the label is given twice";
+        return false;
+      }
+      auto label = Cp437FromUtf8Text(part.substr(6));
+      if (!label) {
+        error = "--drive " + Quoted(value) + ": the label has characters that code page 437 does not have";
+        return false;
+      }
+      if (label->empty() || label->size() > 11) {
+        error = "--drive " + Quoted(value) + ": a volume label has 1 to 11 characters";
+        return false;
+      }
+      drive.label = *label;
+      haveLabel = true;
+    } else {
+      break;  // part of the directory
+    }
+    rest = rest.substr(0, comma);
+  }
+  if (rest.empty()) {
+    error = usage;
+    return false;
+  }
+  drive.directory = ExpandHomeDirectory(rest);
+  return true;
+}
+
+bool ParseMediaValue(std::string_view value, HostMediumRequest& medium, std::string& error) {
+  auto split = SplitLetter(value);
+  if (!split || split->second.empty()) {
+    error = "--media " + Quoted(value) + ": expected L=DIR";
+    return false;
+  }
+  medium.letter = split->first;
+  medium.directory = ExpandHomeDirectory(split->second);
+  return true;
+}
+
+struct Parsed {
+  std::vector<std::string> drives;
+  std::vector<std::string> media;
+  std::string machine;
+  std::string keys;
+  std::string keysFile;
+  std::string screenLog;
+  std::string recordKeys;
+  bool headless = false;
+  bool realTime = false;
+  bool help = false;
+  bool version = false;
+};
+
+void DefineOptions(CLI::App& app, Parsed& parsed) {
+  app.set_help_flag();
+  app.allow_extras(false);
+  app.add_option("--drive", parsed.drives,
+                 "drive letter L is host directory DIR; KIND is fixed (default for C: to Z:), floppy "
+                 "(default for A: and B:), cdrom, remote or ram; LABEL is its volume label")
+      ->type_name("L=DIR[,KIND][,label=LABEL]")
+      ->take_all()
+      ->expected(1);
+  app.add_option("--media", parsed.media, "one more disk for removable drive L, in order (disk 2, disk 3 ...)")
+      ->type_name("L=DIR")
+      ->take_all()
+      ->expected(1);
+  app.add_option("--machine", parsed.machine, "a TOML machine profile: machine facts, DOS environment, drives")
+      ->type_name("FILE");
+  app.add_flag("--headless", parsed.headless, "no terminal: keys from the key script, screens to the screen log");
+  app.add_option("--keys", parsed.keys,
+                 "the key script: key names (Enter Esc Tab Up F1 CtrlX ...), single characters, \"quoted text\"")
+      ->type_name("\"K K ...\"");
+  app.add_option("--keys-file", parsed.keysFile, "the key script from a file")->type_name("FILE");
+  app.add_option("--screen-log", parsed.screenLog,
+                 "append a dump of the screen each time a key is awaited and at the end")
+      ->type_name("FILE");
+  app.add_flag("--real-time", parsed.realTime, "waits take real time in headless runs too");
+  app.add_option("--record-keys", parsed.recordKeys, "write every key read, as a key script that --keys-file replays")
+      ->type_name("FILE");
+  app.add_flag("--help", parsed.help, "usage with examples");
+  app.add_flag("--version", parsed.version, "the version");
+}
+
+}  // namespace
+
+HostOptionsResult ParseHostOptions(const std::vector<std::string>& arguments) {
+  HostOptionsResult result;
+  // Split the words: host options (each as "--name" or "--name=value") and
+  // installer words, which keep their order and spelling.
+  std::vector<std::string> hostWords;
+  std::optional<bool> emptyKeys;  // "--keys=" (an empty key script) never reaches the parser
+  bool hostOptionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
+    if (hostOptionsEnded || !word.starts_with("--")) {
+      result.options.installerWords.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      hostOptionsEnded = true;
+      continue;
+    }
+    std::string name = word.substr(0, word.find('='));
+    if (!TakesValue(name)) {
+      hostWords.push_back(word);
+      continue;
+    }
+    std::string value;
+    if (word.find('=') != std::string::npos) {
+      value = word.substr(name.size() + 1);
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      return HostOptionsResult{false, {}, name + " needs a value (see --help)"};
+    }
+    if (name != "--drive" && name != "--media" &&
+        std::any_of(hostWords.begin(), hostWords.end(),
+                    [&](const std::string& w) { return w.starts_with(name + "="); })) {
+      return HostOptionsResult{false, {}, name + " is given more than once"};
+    }
+    if (value.empty()) {
+      // An empty value would make the parser take the next word as the value.
+      if (name != "--keys") return HostOptionsResult{false, {}, name + " needs a value (see --help)"};
+      if (emptyKeys) return HostOptionsResult{false, {}, name + " is given more than once"};
+      emptyKeys = true;
+      continue;
+    }
+    hostWords.push_back(name + "=" + value);
+  }
+  if (emptyKeys && std::any_of(hostWords.begin(), hostWords.end(),
+                               [](const std::string& w) { return w.starts_with("--keys="); })) {
+    return HostOptionsResult{false, {}, "--keys is given more than once"};
+  }
+
+  CLI::App app("", "quillmar");
+  Parsed parsed;
+  DefineOptions(app, parsed);
+  std::vector<std::string> reversed(hostWords.rbegin(), hostWords.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& error) {
+    std::string message = OneLine(error.what());
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+      // Name the first option that is not a host option.
+      for (const std::string& word : hostWords) {
+        std::string name = word.substr(0, word.find('='));
+        if (app.get_option_no_throw(name) == nullptr) {
+          message = "unknown host option " + name + " (see --help)";
+          break;
+        }
+      }
+    }
+    return HostOptionsResult{false, {}, message};
+  }
+
+  HostMachineRequest& machine = result.options.machine;
+  for (const std::string& value : parsed.drives) {
+    HostDriveRequest drive;
+    if (!ParseDriveValue(value, drive, result.error)) return HostOptionsResult{false, {}, result.error};
+    machine.drives.push_back(std::move(drive));
+  }
+  for (const std::string& value : parsed.media) {
+    HostMediumRequest medium;
+    if (!ParseMediaValue(value, medium, result.error)) return HostOptionsResult{false, {}, result.error};
+    machine.media.push_back(std::move(medium));
+  }
+  auto given = [&](const char* name) {
+    return app.get_option(name)->count() > 0 || (emptyKeys && std::string_view(name) == "--keys");
+  };
+  auto pathOption = [&](const char* name, const std::string& value,
+                        std::optional<std::filesystem::path>& target) -> bool {
+    if (!given(name)) return true;
+    target = ExpandHomeDirectory(value);
+    return true;
+  };
+  if (!pathOption("--machine", parsed.machine, machine.profile) ||
+      !pathOption("--keys-file", parsed.keysFile, machine.keysFile) ||
+      !pathOption("--screen-log", parsed.screenLog, machine.screenLog) ||
+      !pathOption("--record-keys", parsed.recordKeys, machine.recordKeys)) {
+    return HostOptionsResult{false, {}, result.error};
+  }
+  if (given("--keys")) machine.keys = parsed.keys;
+  machine.headless = parsed.headless;
+  machine.realTime = parsed.realTime;
+  result.options.help = parsed.help;
+  result.options.version = parsed.version;
+
+  if (machine.keys && machine.keysFile) {
+    return HostOptionsResult{false, {}, "--keys and --keys-file cannot be used together"};
+  }
+  if (!machine.headless && !result.options.help && !result.options.version) {
+    for (const char* name : {"--keys", "--keys-file"}) {
+      if (given(name)) {
+        return HostOptionsResult{false, {}, std::string(name) + " is for headless runs (add --headless)"};
+      }
+    }
+  }
+  return result;
+}
+
+std::string HostUsage(std::string_view programName) {
+  Parsed parsed;
+  CLI::App app("", std::string(programName));
+  DefineOptions(app, parsed);
+  std::string name(programName);
+  std::string text = "Usage: " + name + " [host options] [installer words ...]\n\n";
+  text +=
+      "Runs a script-driven DOS installation on this machine: DOS drive letters are host\n"
+      "directories, the screen is this terminal. Host options begin with \"--\"; every other\n"
+      "word goes to the installer unchanged, in order (-V, -?, -X, -DG1, ON DRIVE D,\n"
+      "SPEAK GERMAN, a script or library name). A lone \"--\" ends the host options.\n\n"
+      "Without --drive, the current directory is A: (the distribution disk) and C: is\n"
+      "$XDG_DATA_HOME/quillmar/drive_c (~/.local/share/quillmar/drive_c).\n\n"
+      "Host options:\n";
+  std::string options = app.help();
+  // CLI11 prints its own usage line first; keep only the option list.
+  std::size_t list = options.find("Options:");
+  text += list == std::string::npos ? options : options.substr(options.find('\n', list) + 1);
+  text +=
+      "\nExamples:\n"
+      "  " + name + "                                  install from the current directory\n"
+      "  " + name + " --drive C=~/dos/c -V             show the installer's version line\n"
+      "  " + name + " --drive A=disk1 --media A=disk2 --media A=disk3 --drive C=~/dos/c\n"
+      "  " + name + " --drive D=/media/cdrom,cdrom,label=PRODUCT --machine machine.toml\n"
+      "  " + name + " --headless --keys 'Enter \"C:\\GAMES\" Enter Esc' --screen-log run.log\n"
+      "  " + name + " --record-keys answers.keys   then   " + name + " --headless --keys-file answers.keys\n";
+  return text;
+}
+
+std::string HostVersion(std::string_view programName) { return std::string(programName) + " " QUILLMAR_VERSION; }
+
+}  // namespace qm
