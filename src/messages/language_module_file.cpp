@@ -38,7 +38,7 @@ std::string GetCounted(const std::uint8_t* p, std::size_t limit) {
 
 void PutCounted(std::uint8_t* p, std::string_view text) {
   p[0] = static_cast<std::uint8_t>(text.size());
-  std::memcpy(p + 1, text.data(), text.size());
+  if (!text.empty()) std::memcpy(p + 1, text.data(), text.size());
 }
 
 ModuleLoadResult Failure(ModuleLoadStatus status, std::string detail) {
@@ -154,7 +154,7 @@ ModuleLoadResult ReadLanguageModule(std::span<const std::uint8_t> bytes, std::ui
   ByteSourceReader source = [bytes](std::uint64_t offset, std::span<std::uint8_t> into) -> std::size_t {
     if (offset >= bytes.size()) return 0;
     std::size_t n = std::min<std::size_t>(into.size(), bytes.size() - static_cast<std::size_t>(offset));
-    std::memcpy(into.data(), bytes.data() + offset, n);
+    if (n > 0) std::memcpy(into.data(), bytes.data() + offset, n);
     return n;
   };
   return ReadLanguageModule(source, moduleOffset);
