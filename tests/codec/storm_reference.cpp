@@ -63,7 +63,8 @@ StormResult StormExplode(std::span<const std::uint8_t> packed) {
 }
 
 bool StormBufferImplode(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& packed) {
-  packed.assign(data.size() + data.size() / 4 + 64, 0);
+  // As StormLib's callers use it: room for the input size, a raw copy when packing does not fit.
+  packed.assign(data.size(), 0);
   int outSize = static_cast<int>(packed.size());
   std::vector<std::uint8_t> in(data.begin(), data.end());
   const int ok = SCompImplode(packed.data(), &outSize, in.data(), static_cast<int>(in.size()));

@@ -8,24 +8,23 @@
 
 namespace qm::codec {
 
-MatchFinder::MatchFinder(std::span<const std::uint8_t> data, unsigned maxDistance, unsigned maxChain)
+MatchFinder::MatchFinder(std::span<const std::uint8_t> data, unsigned maxDistance, unsigned maxDepth)
     : data_(data),
       maxDistance_(std::min(maxDistance, kMaxWindow)),
-      maxChain_(std::max(maxChain, 1u)),
-      head2_(1u << 16, -1),
-      head3_(1u << kHashBits, -1),
-      prev3_(kWindowMask + 1, -1) {}
+      maxDepth_(std::max(maxDepth, 1u)),
+      head2_(1u << 16, 0),
+      head3_(1u << kHashBits, kNone),
+      tree_(2 * (kSlotMask + 1), kNone) {}
 
-unsigned MatchFinder::Hash3(std::size_t pos) const {
+inline unsigned MatchFinder::Hash3(std::size_t pos) const {
   const std::uint32_t v = static_cast<std::uint32_t>(data_[pos]) | static_cast<std::uint32_t>(data_[pos + 1]) << 8 |
                           static_cast<std::uint32_t>(data_[pos + 2]) << 16;
   return (v * 2654435761u) >> (32 - kHashBits);
 }
 
-unsigned MatchFinder::MatchLength(std::size_t pos, std::size_t candidate, unsigned limit) const {
+inline unsigned MatchFinder::ExtendMatch(std::size_t pos, std::size_t candidate, unsigned length, unsigned limit) const {
   const std::uint8_t* a = data_.data() + pos;
   const std::uint8_t* b = data_.data() + candidate;
-  unsigned length = 0;
   while (length + 8 <= limit) {
     std::uint64_t x;
     std::uint64_t y;
@@ -45,58 +44,85 @@ unsigned MatchFinder::MatchLength(std::size_t pos, std::size_t candidate, unsign
   return length;
 }
 
+template <bool kReport>
+std::size_t MatchFinder::Descend(std::size_t pos, unsigned limit, unsigned best, Match* out, std::size_t count) {
+  const unsigned h = Hash3(pos);
+  std::uint32_t candidate = head3_[h];
+  head3_[h] = static_cast<std::uint32_t>(pos);
+  // Where the next node found smaller (larger) than pos gets hung: first the
+  // new root's own child slots, then the inner child of the last node that
+  // went to that side.
+  std::uint32_t* smallerSlot = &tree_[2 * (pos & kSlotMask)];
+  std::uint32_t* largerSlot = smallerSlot + 1;
+  unsigned smallerLength = 0;  // common prefix with everything on the smaller side
+  unsigned largerLength = 0;
+  const std::uint8_t* const cur = data_.data() + pos;
+  unsigned depth = maxDepth_;
+  for (;;) {
+    if (candidate == kNone || pos - candidate > maxDistance_ || depth-- == 0) {
+      *smallerSlot = kNone;
+      *largerSlot = kNone;
+      break;
+    }
+    std::uint32_t* node = &tree_[2 * (candidate & kSlotMask)];
+    const unsigned length = ExtendMatch(pos, candidate, std::min(smallerLength, largerLength), limit);
+    if constexpr (kReport) {
+      if (length > best && count < kMaxMatches) {
+        out[count++] = Match{static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(pos - candidate)};
+        best = length;
+      }
+    }
+    if (length == limit) {
+      // Equal as far as we compare: pos takes the candidate's place.
+      *smallerSlot = node[0];
+      *largerSlot = node[1];
+      break;
+    }
+    if (data_[candidate + length] < cur[length]) {
+      *smallerSlot = candidate;
+      smallerSlot = &node[1];
+      candidate = node[1];
+      smallerLength = length;
+    } else {
+      *largerSlot = candidate;
+      largerSlot = &node[0];
+      candidate = node[0];
+      largerLength = length;
+    }
+  }
+  return count;
+}
+
 void MatchFinder::Insert(std::size_t pos) {
   const std::size_t size = data_.size();
-  if (pos + 1 < size) head2_[data_[pos] | data_[pos + 1] << 8] = static_cast<std::int32_t>(pos);
-  if (pos + 2 < size) {
-    const unsigned h = Hash3(pos);
-    prev3_[pos & kWindowMask] = head3_[h];
-    head3_[h] = static_cast<std::int32_t>(pos);
+  if (pos + 1 < size) head2_[data_[pos] | data_[pos + 1] << 8] = static_cast<std::uint16_t>(pos);
+  if (pos + 3 <= size) {
+    const unsigned limit = static_cast<unsigned>(std::min<std::size_t>(kMaxMatch, size - pos));
+    Descend<false>(pos, limit, 0, nullptr, 0);
   }
 }
 
 std::size_t MatchFinder::Find(std::size_t pos, Match* out) {
   const std::size_t size = data_.size();
   std::size_t count = 0;
-  if (pos + kMinMatch > size) {
-    Insert(pos);
-    return 0;
-  }
+  if (pos + kMinMatch > size) return 0;
   const unsigned limit = static_cast<unsigned>(std::min<std::size_t>(kMaxMatch, size - pos));
-  unsigned best = 1;
 
-  // The nearest byte pair gives the only useful length-2 match, and may be longer.
-  const std::int32_t pair = head2_[data_[pos] | data_[pos + 1] << 8];
-  if (pair >= 0 && pos - static_cast<std::size_t>(pair) <= maxDistance_) {
-    const unsigned distance = static_cast<unsigned>(pos - static_cast<std::size_t>(pair));
-    const unsigned length = MatchLength(pos, static_cast<std::size_t>(pair), limit);
-    if (length >= 3 || distance <= kMaxLongDistance) {
-      out[count++] = Match{static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(distance)};
-      best = length;
+  // The nearest byte pair gives the only useful length-2 match; when it is
+  // longer the tree reports it anyway.
+  // The entry may be stale (from 65536 or more bytes back): the bytes confirm it.
+  std::uint16_t& pairSlot = head2_[data_[pos] | data_[pos + 1] << 8];
+  const std::size_t pairDistance = static_cast<std::uint16_t>(pos - pairSlot);
+  pairSlot = static_cast<std::uint16_t>(pos);
+  if (pairDistance != 0 && pairDistance <= kMaxLongDistance && pairDistance <= pos) {
+    const std::size_t pair = pos - pairDistance;
+    if (data_[pair] == data_[pos] && data_[pair + 1] == data_[pos + 1] &&
+        (limit == 2 || data_[pair + 2] != data_[pos + 2])) {
+      out[count++] = Match{2, static_cast<std::uint16_t>(pairDistance)};
     }
   }
-
-  if (limit >= 3 && best < limit) {
-    std::int32_t candidate = head3_[Hash3(pos)];
-    unsigned chain = maxChain_;
-    while (candidate >= 0 && chain-- > 0) {
-      const std::size_t c = static_cast<std::size_t>(candidate);
-      const std::size_t distance = pos - c;
-      if (distance > maxDistance_) break;
-      if (data_[c + best] == data_[pos + best] && data_[c] == data_[pos]) {
-        const unsigned length = MatchLength(pos, c, limit);
-        if (length > best && length >= 3) {
-          out[count++] = Match{static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(distance)};
-          best = length;
-          if (length >= limit || count == kMaxMatches) break;
-        }
-      }
-      const std::int32_t next = prev3_[c & kWindowMask];
-      if (next >= candidate) break;  // a slot reused by a newer position
-      candidate = next;
-    }
-  }
-  Insert(pos);
+  unsigned best = 2;
+  if (limit >= 3) count = Descend<true>(pos, limit, best, out, count);
   return count;
 }
 

@@ -2,6 +2,13 @@
 // every match length: a list of (length, distance) pairs with lengths and
 // distances both increasing, so each length is reached at its smallest
 // (cheapest) distance.
+//
+// The positions of the window that share a 3-byte hash are kept in a binary
+// search tree ordered by the bytes that follow them, where every node is
+// newer than the nodes below it. A new position is inserted at the root by
+// splitting the tree along its search path; that path passes the newest
+// position sharing each prefix length, so the nearest match of every length
+// is seen on the way down, in order of growing distance.
 #pragma once
 
 #include <cstddef>
@@ -18,8 +25,8 @@ struct Match {
 
 class MatchFinder {
  public:
-  // maxDistance at most 4096; maxChain bounds the candidates tried per position.
-  MatchFinder(std::span<const std::uint8_t> data, unsigned maxDistance, unsigned maxChain);
+  // maxDistance at most 4096; maxDepth bounds the tree nodes visited per position.
+  MatchFinder(std::span<const std::uint8_t> data, unsigned maxDistance, unsigned maxDepth);
 
   // Positions must be visited in increasing order, each exactly once, by
   // either Find or Insert. Find writes at most kMaxMatches entries.
@@ -29,18 +36,23 @@ class MatchFinder {
   static constexpr std::size_t kMaxMatches = 64;
 
  private:
-  static constexpr unsigned kHashBits = 15;
-  static constexpr std::size_t kWindowMask = 4095;
+  static constexpr unsigned kHashBits = 12;
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  // Twice the largest window, so a node's slots are never those of a position
+  // still inside the window.
+  static constexpr std::size_t kSlotMask = 8191;
 
   unsigned Hash3(std::size_t pos) const;
-  unsigned MatchLength(std::size_t pos, std::size_t candidate, unsigned limit) const;
+  unsigned ExtendMatch(std::size_t pos, std::size_t candidate, unsigned length, unsigned limit) const;
+  template <bool kReport>
+  std::size_t Descend(std::size_t pos, unsigned limit, unsigned best, Match* out, std::size_t count);
 
   std::span<const std::uint8_t> data_;
   unsigned maxDistance_;
-  unsigned maxChain_;
-  std::vector<std::int32_t> head2_;  // last position of each byte pair
-  std::vector<std::int32_t> head3_;  // last position of each 3-byte hash
-  std::vector<std::int32_t> prev3_;  // earlier position with the same hash, by position & 4095
+  unsigned maxDepth_;
+  std::vector<std::uint16_t> head2_;  // last position of each byte pair, modulo 65536
+  std::vector<std::uint32_t> head3_;  // root of the tree of each 3-byte hash
+  std::vector<std::uint32_t> tree_;   // per slot: the smaller and the larger child
 };
 
 }  // namespace qm::codec

@@ -1,0 +1,40 @@
+// The encoder behind Implode and PackBest: one match search shared by any
+// number of (literal mode, dictionary size) settings, each parsed optimally
+// with its own exact bit costs.
+//
+// The input is cut into segments of fixed size that are parsed independently
+// (each sees the window before it), on several threads when the input is
+// large. The segments do not depend on the number of threads, so the output
+// is the same on every machine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "library/codec/implode.h"
+
+namespace qm::codec {
+
+struct EncoderSetting {
+  LiteralMode mode;
+  unsigned dictionarySize;  // 1024, 2048 or 4096
+};
+
+struct EncoderEffort {
+  unsigned maxDepth = 24;     // tree nodes visited per position
+  unsigned niceLength = 160;  // from this length the parse takes a match without exploring inside it
+  unsigned skipLength = 160;  // positions inside a match this long are not searched
+  unsigned threads = 0;       // 0: one per processor, at most kMaxThreads
+};
+
+inline constexpr std::size_t kSegmentSize = 128 * 1024;
+inline constexpr unsigned kMaxThreads = 8;
+
+// One complete stream per setting, in the order given.
+std::vector<std::vector<std::uint8_t>> EncodeAll(std::span<const std::uint8_t> data,
+                                                 std::span<const EncoderSetting> settings,
+                                                 const EncoderEffort& effort = {});
+
+}  // namespace qm::codec
