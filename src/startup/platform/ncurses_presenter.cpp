@@ -25,8 +25,9 @@ namespace {
 // One terminal, one presenter: curses keeps its screen in process-wide state.
 std::atomic<bool> presenterExists{false};
 
-// Short enough that Esc feels immediate, long enough for a terminal's sequences.
-constexpr int kEscapeDelayMs = 25;
+// Short enough that Esc feels immediate, long enough for a terminal's key
+// sequences to arrive whole over a network link. ESCDELAY in the environment wins.
+constexpr int kEscapeDelayMs = 50;
 
 void EndCursesAtExit() { endwin(); }
 
@@ -115,7 +116,7 @@ class NcursesPresenter final : public Presenter {
     nonl();  // Enter reads as CR (13); Ctrl-J as LF (10), the Ctrl-Enter of many terminals
     keypad(stdscr, TRUE);
     intrflush(stdscr, FALSE);
-    set_escdelay(kEscapeDelayMs);
+    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMs);
     leaveok(stdscr, FALSE);
     for (const KeySequence& entry : ExtraKeySequences()) {
       std::string sequence(entry.sequence);
@@ -224,16 +225,27 @@ class NcursesPresenter final : public Presenter {
   }
 
   void DrawTooSmall(int rows, int columns) {
-    char line[160];
-    std::snprintf(line, sizeof line, "The installer needs a terminal of at least %d x %d characters; this one is %d x %d.",
+    char notice[200];
+    std::snprintf(notice, sizeof notice,
+                  "The installer needs a terminal of at least %d x %d characters; this one is %d x %d. "
+                  "Please enlarge the window.",
                   kScreenColumns, kScreenRows, columns, rows);
-    const char* second = "Please enlarge the window.";
     attrset(A_NORMAL);
-    int width = columns > 0 ? columns : 1;
-    int length = static_cast<int>(std::strlen(line));
-    int row = 0;
-    for (int start = 0; start < length && row < rows; start += width, ++row) mvaddnstr(row, 0, line + start, width);
-    if (row < rows) mvaddnstr(row, 0, second, width);
+    const int width = columns > 0 ? columns : 1;
+    // Word-wrapped from the top-left corner; words longer than a row are cut.
+    const char* text = notice;
+    for (int row = 0; row < rows && *text != '\0'; ++row) {
+      int length = static_cast<int>(std::strlen(text));
+      int take = length <= width ? length : width;
+      if (take < length) {
+        int space = take;
+        while (space > 0 && text[space] != ' ') --space;
+        if (space > 0) take = space;
+      }
+      mvaddnstr(row, 0, text, take);
+      text += take;
+      while (*text == ' ') ++text;
+    }
     curs_set(0);
     cursorVisibility_ = 0;
     refresh();
