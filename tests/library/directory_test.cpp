@@ -43,7 +43,9 @@ TEST_P(DirectoryChecks, StatusAndErrorCode) {
   DirectoryCheck check = CheckDirectory(source, header, 10);
   EXPECT_EQ(check.status, c.status);
   EXPECT_EQ(DirectoryErrorCode(check.status), c.errorCode);
-  if (c.status == DirectoryStatus::kOk) EXPECT_EQ(check.memberCount, c.records);
+  if (c.status == DirectoryStatus::kOk) {
+    EXPECT_EQ(check.memberCount, c.records);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
