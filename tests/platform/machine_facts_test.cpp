@@ -76,7 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
                     VideoCase{VideoAdapter::kMda, false, std::nullopt, false, 0x3B4, false, 0},
                     VideoCase{VideoAdapter::kHgc, false, std::nullopt, false, 0x3B4, true, 0x00},
                     VideoCase{VideoAdapter::kHgcPlus, false, std::nullopt, false, 0x3B4, true, 0x10},
-                    VideoCase{VideoAdapter::kHerculesInColor, false, std::nullopt, false, 0x3B4, true, 0x50}));
+                    VideoCase{VideoAdapter::kHerculesInColor, false, std::nullopt, false, 0x3B4, true, 0x50}),
+    [](const testing::TestParamInfo<VideoCase>& info) {
+      return std::string(VideoAdapterName(info.param.adapter)) + (info.param.monochrome ? "_mono" : "_colour");
+    });
 
 TEST(MachineFacts, EquipmentWordCountsFloppiesPortsAndCoprocessor) {
   MachineFacts facts = DefaultMachineFacts();

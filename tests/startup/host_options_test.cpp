@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace qm {
 namespace {
 
@@ -131,7 +133,16 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--headless", "--keys=", "--keys="}, "--keys is given more than once"},
                     BadCase{{"--keys", "Enter"}, "--keys is for headless runs"},
                     BadCase{{"--keys-file", "k.txt"}, "--keys-file is for headless runs"},
-                    BadCase{{"--headless", "--keys", "a", "--keys-file", "b"}, "cannot be used together"}));
+                    BadCase{{"--headless", "--keys", "a", "--keys-file", "b"}, "cannot be used together"}),
+    [](const testing::TestParamInfo<BadCase>& info) {
+      // The words themselves, as a test name of letters and digits.
+      std::string name = std::to_string(info.index) + "_";
+      for (const std::string& word : info.param.words) {
+        for (char c : word) name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+        name.push_back('_');
+      }
+      return name;
+    });
 
 }  // namespace
 }  // namespace qm
