@@ -151,6 +151,18 @@ TEST_F(Confinement, OfTwoSpellingsTheUpperCaseOneIsUsed) {
   EXPECT_EQ(d.fs.FindNext(data), DosError::kNoMoreFiles);
 }
 
+TEST_F(Confinement, HostPathsAreRealAndInside) {
+  fs::create_symlink("Inside.Txt", d.C() / "ALIAS.TXT");
+  fs::create_symlink(d.root.Path() / "secret.txt", d.C() / "OUT.TXT");
+  auto real = fs::canonical(d.C() / "Inside.Txt");
+  EXPECT_EQ(*d.fs.HostPath("c:\\inside.txt"), real);
+  EXPECT_EQ(*d.fs.HostPath("C:\\ALIAS.TXT"), real);
+  EXPECT_EQ(*d.fs.HostPath("C:\\SUB\\DEEPER"), fs::canonical(d.C() / "Sub" / "Deeper"));
+  EXPECT_EQ(*d.fs.HostPath("C:\\"), fs::canonical(d.C()));
+  EXPECT_EQ(d.fs.HostPath("C:\\OUT.TXT").Error(), DosError::kFileNotFound);
+  EXPECT_EQ(d.fs.HostPath("C:\\NO\\X").Error(), DosError::kPathNotFound);
+}
+
 TEST_F(Confinement, HostFifosAndDevicesAreInvisible) {
   ASSERT_EQ(::mkfifo((d.C() / "PIPE").c_str(), 0666), 0);
   EXPECT_EQ(d.fs.Open("C:\\PIPE", DosAccess::kRead).Error(), DosError::kFileNotFound);

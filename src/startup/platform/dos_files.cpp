@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -759,6 +760,16 @@ DosResult<std::string> DosFileSystem::TrueName(std::string_view path) {
   if (!parsed) return Fail(parsed.Error());
   if (UnitDrive(parsed->drive) == nullptr) return Fail(DosError::kInvalidDrive);
   return parsed->Text();
+}
+
+DosResult<std::filesystem::path> DosFileSystem::HostPath(std::string_view path) {
+  auto r = Resolve(path, false);
+  if (!r) return Fail(r.Error());
+  if (!r->Exists()) return Fail(DosError::kFileNotFound);
+  char buffer[PATH_MAX];
+  ssize_t n = ::readlink(r->EntryPath().c_str(), buffer, sizeof buffer);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return Fail(DosError::kAccessDenied);
+  return std::filesystem::path(std::string(buffer, static_cast<std::size_t>(n)));
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -152,6 +153,10 @@ class DosFileSystem {
   // 60h: drive, colon, backslashes, upper case, "." and ".." resolved (never
   // above the root), wildcards shown as '?'. The path need not exist.
   DosResult<std::string> TrueName(std::string_view path);
+
+  // The real host path of an existing file or directory (links resolved),
+  // for handing to host programs; the same errors as opening it.
+  DosResult<std::filesystem::path> HostPath(std::string_view path);
 
   // ---- Search ----
   // 4Eh: normal files always; hidden, system and directories when the mask
