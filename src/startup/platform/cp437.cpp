@@ -60,7 +60,8 @@ struct Reverse {
   char32_t codePoint;
   std::uint8_t code;
 };
-constexpr std::size_t kReverseSize = 256 - 0x20 - 1 + std::size(kAlternatives);
+// Codes 01h-1Fh and 7Fh-FFh, then the look-alikes.
+constexpr std::size_t kReverseSize = 0x1F + 0x81 + std::size(kAlternatives);
 
 // Every glyph that is not a plain control or printable ASCII code, sorted for lookup.
 constexpr std::array<Reverse, kReverseSize> MakeReverse() {
@@ -76,6 +77,10 @@ constexpr std::array<Reverse, kReverseSize> MakeReverse() {
   return table;
 }
 constexpr auto kReverse = MakeReverse();
+static_assert(std::is_sorted(kReverse.begin(), kReverse.end(),
+                             [](Reverse a, Reverse b) { return a.codePoint < b.codePoint; }) &&
+                  kReverse.front().codePoint == 0x00A0,  // no unfilled entry sorted to the front
+              "every reverse entry is filled");
 
 }  // namespace
 
