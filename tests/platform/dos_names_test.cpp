@@ -103,6 +103,21 @@ TEST(Names, CurrentDirectoryIsKeptPerDrive) {
   EXPECT_EQ(d.fs.GetCurrentDirectory('Q').Error(), DosError::kInvalidDrive);
 }
 
+TEST(Names, ACurrentDirectoryMustFitSixtyThreeCharacters) {
+  DosFixture d;
+  std::string dos = "C:";
+  fs::path host = d.C();
+  for (int i = 0; i < 8; ++i) {  // each level adds 9 characters
+    dos += "\\ABCDEFGH";
+    host /= "ABCDEFGH";
+  }
+  fs::create_directories(host);
+  EXPECT_EQ(d.fs.ChangeDirectory(dos.substr(0, 2 + 7 * 9)), DosError::kNone);
+  EXPECT_EQ(d.fs.GetCurrentDirectory('C')->size(), 62u);
+  EXPECT_EQ(d.fs.ChangeDirectory(dos), DosError::kPathNotFound);  // 71 characters deep
+  EXPECT_EQ(d.fs.GetCurrentDirectory('C')->size(), 62u);
+}
+
 TEST(Names, SelectDriveIgnoresAbsentDrives) {
   DosFixture d;
   EXPECT_EQ(d.fs.SelectDrive('Q'), 26);

@@ -337,6 +337,10 @@ DosError DosFileSystem::ChangeDirectory(std::string_view path) {
   auto r = Resolve(path, false);
   if (!r) return Fail(r.Error() == DosError::kFileNotFound ? DosError::kPathNotFound : r.Error());
   if (!r->IsDirectory()) return Fail(DosError::kPathNotFound);
+  // The current directory must fit the 64-byte answer of INT 21h 47h.
+  if (r->dos.DirectoryText().size() > kDosMaxCurrentDirectory + 1) {
+    return Fail(DosError::kPathNotFound);
+  }
   SlotFor(r->dos.drive)->currentDirectory = r->dos.DirectoryText();
   return DosError::kNone;
 }

@@ -16,6 +16,9 @@ namespace qm {
 // Longest canonical path (drive, colon and backslashes included) that DOS
 // services accept: the 128-byte buffer of INT 21h 60h less its NUL.
 inline constexpr std::size_t kDosMaxPath = 127;
+// Longest current directory (without drive and leading backslash): the
+// 64-byte buffer of INT 21h 47h less its NUL.
+inline constexpr std::size_t kDosMaxCurrentDirectory = 63;
 
 struct DosPath {
   char drive = 'C';                     // 'A'..'Z'
