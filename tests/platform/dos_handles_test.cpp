@@ -146,6 +146,7 @@ TEST(Handles, FileTimeRoundTripAndSurvivesLaterWrites) {
   ASSERT_EQ(d.fs.SetFileTime(*h, stamp), DosError::kNone);
   EXPECT_EQ(*d.fs.GetFileTime(*h), stamp);
   EXPECT_EQ(*d.fs.Write(*h, Bytes("data")), 4u);
+  EXPECT_EQ(*d.fs.GetFileTime(*h), stamp);
   ASSERT_EQ(d.fs.Close(*h), DosError::kNone);
   auto r = d.fs.Open("C:\\STAMP.TXT", DosAccess::kRead);
   ASSERT_TRUE(r.Ok());

@@ -623,6 +623,7 @@ DosResult<DosDateTime> DosFileSystem::GetFileTime(DosHandle handle) {
   OpenFile* file = HandleFile(handle);
   if (file == nullptr) return Fail(DosError::kInvalidHandle);
   if (file->isNul) return DosDateTimeFromHost(std::time(nullptr));
+  if (file->pinnedTime) return DosDateTimeFromHost(*file->pinnedTime);
   struct stat info {};
   if (::fstat(file->fd.Get(), &info) != 0) return Fail(DosError::kAccessDenied);
   return DosDateTimeFromHost(info.st_mtime);
