@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,8 @@ struct RecordCase {
   std::string bytes;
   std::string expected;
 };
+
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 
 class ErrorRecordReader : public ::testing::TestWithParam<RecordCase> {};
 
@@ -159,6 +162,8 @@ struct BadErrorSource {
   int line;
   const char* what;
 };
+
+void PrintTo(const BadErrorSource& c, std::ostream* os) { *os << c.name; }
 
 class ErrorSourceErrors : public ::testing::TestWithParam<BadErrorSource> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,8 @@ struct BadSource {
   int line;
   const char* what;
 };
+
+void PrintTo(const BadSource& c, std::ostream* os) { *os << c.name; }
 
 class MessageSourceErrors : public ::testing::TestWithParam<BadSource> {};
 

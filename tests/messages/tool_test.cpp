@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,8 @@ struct BadInput {
   std::string where;  // expected "file:line" in the message
   const char* what;
 };
+
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
 
 class ToolRefusesBadSources : public ::testing::TestWithParam<BadInput> {};
 
