@@ -50,6 +50,23 @@ TEST(TerminalKeys, FunctionKeys) {
   }
 }
 
+TEST(TerminalKeys, AltKeys) {
+  EXPECT_EQ(AltKeyFor('x'), 0x2D00);
+  EXPECT_EQ(AltKeyFor('X'), 0x2D00);
+  EXPECT_EQ(AltKeyFor('a'), 0x1E00);
+  EXPECT_EQ(AltKeyFor('q'), 0x1000);
+  EXPECT_EQ(AltKeyFor('m'), 0x3200);
+  EXPECT_EQ(AltKeyFor('z'), 0x2C00);
+  EXPECT_EQ(AltKeyFor('1'), 0x7800);
+  EXPECT_EQ(AltKeyFor('9'), 0x8000);
+  EXPECT_EQ(AltKeyFor('0'), 0x8100);
+  EXPECT_EQ(AltKeyFor('-'), 0x8200);
+  EXPECT_EQ(AltKeyFor('='), 0x8300);
+  EXPECT_FALSE(AltKeyFor('['));
+  EXPECT_FALSE(AltKeyFor(0x1B));
+  EXPECT_FALSE(AltKeyFor(0xE9));
+}
+
 struct SequenceCase {
   const char* sequence;
   std::uint16_t code;

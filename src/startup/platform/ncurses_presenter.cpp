@@ -157,8 +157,29 @@ class NcursesPresenter final : public Presenter {
       Draw(video);
       return;
     }
+    if (result != KEY_CODE_YES && ch == 0x1B && TakeAltKey(video)) return;
     std::optional<std::uint16_t> code = BiosKeyForCurses(result == KEY_CODE_YES, static_cast<std::uint32_t>(ch));
     if (code) pending_.push_back(*code);
+  }
+
+  // An Esc with a character already behind it is Alt and that character. True
+  // when something was taken (the Alt key, or Esc and whatever followed it).
+  bool TakeAltKey(const VideoMemory& video) {
+    const bool wasNoDelay = is_nodelay(stdscr);
+    nodelay(stdscr, TRUE);
+    wint_t next = 0;
+    int result = wget_wch(stdscr, &next);
+    nodelay(stdscr, wasNoDelay);
+    if (result == ERR) return false;
+    if (result != KEY_CODE_YES) {
+      if (std::optional<std::uint16_t> alt = AltKeyFor(static_cast<std::uint32_t>(next))) {
+        pending_.push_back(*alt);
+        return true;
+      }
+    }
+    pending_.push_back(key::kEsc);
+    Take(result, next, video);
+    return true;
   }
 
   bool SameCursor(const VideoMemory& video) const {

@@ -2,8 +2,9 @@
 //
 // The 80 x 25 cells are drawn with their code page 437 glyphs in 16 foreground
 // and 16 background colours, centred in a larger terminal; a smaller one gets
-// a notice until it is large enough. Keys arrive as BIOS codes; the terminal is
-// in raw mode, so Ctrl-C, Ctrl-S and Ctrl-Z are keys, not signals. The terminal
+// a notice until it is large enough. Keys arrive as BIOS codes (Alt with a
+// letter or digit too, from the Esc prefix terminals send); the terminal is in
+// raw mode, so Ctrl-C, Ctrl-S and Ctrl-Z are keys, not signals. The terminal
 // is taken over at the first screen or key call (so that start-up messages
 // printed before the window system still reach the ordinary console) and given
 // back by Finish, the destructor, process exit, SIGINT, SIGTERM, SIGHUP

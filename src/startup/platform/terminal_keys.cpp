@@ -64,6 +64,20 @@ std::optional<std::uint16_t> BiosKeyForCurses(bool functionKey, std::uint32_t va
   return std::nullopt;
 }
 
+std::optional<std::uint16_t> AltKeyFor(std::uint32_t character) {
+  // Scan codes of the letter keys, A to Z.
+  static constexpr std::uint8_t kLetterScanCodes[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                                        0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                                        0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  if (character >= 'a' && character <= 'z') character -= 'a' - 'A';
+  if (character >= 'A' && character <= 'Z') return static_cast<std::uint16_t>(kLetterScanCodes[character - 'A'] << 8);
+  if (character >= '1' && character <= '9') return static_cast<std::uint16_t>((0x78 + (character - '1')) << 8);
+  if (character == '0') return 0x8100;
+  if (character == '-') return 0x8200;
+  if (character == '=') return 0x8300;
+  return std::nullopt;
+}
+
 std::span<const KeySequence> ExtraKeySequences() { return kSequences; }
 
 std::optional<std::uint16_t> BiosKeyForSequence(std::string_view sequence) {

@@ -18,6 +18,11 @@ int CursesCtrlEnterKey();
 // receive (KEY_RESIZE, mouse, unmapped function keys, characters outside code page 437).
 std::optional<std::uint16_t> BiosKeyForCurses(bool functionKey, std::uint32_t value);
 
+// Terminals send Alt+key as Esc followed at once by the key: the BIOS code of
+// Alt with that letter, digit, "-" or "=" (Alt-X is 2D00h), or empty for other
+// characters (then they are Esc and the character, as typed).
+std::optional<std::uint16_t> AltKeyFor(std::uint32_t character);
+
 struct KeySequence {
   std::string_view sequence;
   int cursesKey;  // KEY_HOME ... or CursesCtrlEnterKey()
