@@ -142,11 +142,14 @@ class ErrorReporter {
   void PrintLines(const std::vector<std::string>& lines);
   // Discards pending keys, then reads one.
   std::uint16_t WaitForKey();
+  // A Yes/No question on the console: the lines printed, then keys read
+  // until one is the Yes or the No letter (true for Yes); Ctrl-X ends the
+  // run with 255.
+  bool ConsoleYesNo(const std::vector<std::string>& lines);
 
  private:
   void ReportComposed(int code, const std::vector<std::string>& lines);
   void ShowSupportInformation(bool expanded);
-  bool ConsoleYesNo(const std::vector<std::string>& lines);
   [[noreturn]] void EndRun(int exitCode);
   std::string MessageLine(int number, std::initializer_list<std::string> args = {}) const;
 

@@ -1,12 +1,11 @@
 #include "startup/startup.h"
 
-#include <cstdio>
+#include "startup/startup_run.h"
 
 namespace qm {
 
-int RunStartup(Machine& /*machine*/, const std::vector<std::string>& /*installerWords*/) {
-  std::fputs("quillmar: the installer start-up is not built yet\n", stderr);
-  return 255;
+int RunStartup(Machine& machine, const std::vector<std::string>& installerWords) {
+  return RunInstaller(machine, installerWords, HostStartupOptions());
 }
 
 }  // namespace qm

@@ -1,0 +1,284 @@
+#include "script/script_sources.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "messages/language_loader.h"
+#include "script/scramble.h"
+#include "script/text_compare.h"
+#include "startup/platform/run_end.h"
+
+namespace qm {
+namespace {
+
+constexpr std::string_view kLibraryDataTag = "[PVL]";
+constexpr std::string_view kDirectoryTag = "[PVM]";
+constexpr std::string_view kScriptTag = "[SCRIPT]";
+constexpr std::size_t kScriptMemberHeader = 9;  // length byte and "[SCRIPT]"
+constexpr std::size_t kScriptFileProbe = 20;    // bytes read to tell a scrambled file
+
+// Closes a DOS file on every path out of ReadScript.
+class OpenFile {
+ public:
+  OpenFile(DosFileSystem& files, DosHandle handle) : files_(files), handle_(handle) {}
+  ~OpenFile() { Close(); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  DosHandle Handle() const { return handle_; }
+  void Close() {
+    if (open_) files_.Close(handle_);
+    open_ = false;
+  }
+
+ private:
+  DosFileSystem& files_;
+  DosHandle handle_;
+  bool open_ = true;
+};
+
+std::uint32_t Get32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// Reads up to into.size() bytes at an absolute position; the count read.
+std::size_t ReadAt(DosFileSystem& files, DosHandle handle, std::uint32_t offset, std::span<std::uint8_t> into) {
+  if (offset > 0x7FFFFFFFu) return 0;
+  if (!files.Seek(handle, static_cast<std::int32_t>(offset), DosSeek::kFromStart)) return 0;
+  std::size_t total = 0;
+  while (total < into.size()) {
+    DosResult<std::size_t> read = files.Read(handle, into.subspan(total));
+    if (!read || *read == 0) break;
+    total += *read;
+  }
+  return total;
+}
+
+std::optional<std::uint32_t> FileSize(DosFileSystem& files, DosHandle handle) {
+  DosResult<std::uint32_t> end = files.Seek(handle, 0, DosSeek::kFromEnd);
+  if (!end) return std::nullopt;
+  return *end;
+}
+
+// A counted string tag (length byte, then the text) at an offset.
+bool TagAt(DosFileSystem& files, DosHandle handle, std::uint32_t offset, std::string_view tag, bool anyCase) {
+  std::array<std::uint8_t, 16> bytes{};
+  std::size_t want = tag.size() + 1;
+  if (ReadAt(files, handle, offset, std::span<std::uint8_t>(bytes.data(), want)) != want) return false;
+  if (bytes[0] != tag.size()) return false;
+  std::string_view text(reinterpret_cast<const char*>(bytes.data() + 1), tag.size());
+  return anyCase ? EqualsNoCase(text, tag) : text == tag;
+}
+
+[[noreturn]] void Fail(Machine& machine, const std::string& text, int exitCode) {
+  machine.ConsoleWrite(text);
+  throw RunEnd{exitCode};
+}
+
+std::string ErrorCodeLine(int shown) {
+  char text[40];
+  std::snprintf(text, sizeof text, "\nError Code %d\n", shown);
+  return text;
+}
+
+std::string MessageLine(const MessageCatalog& catalog, int number) {
+  return "\n" + catalog.GetMessage(number) + "\n";
+}
+
+// The first directory entry that matches pattern, or nothing.
+std::optional<std::string> FirstMatch(DosFileSystem& files, const std::string& pattern) {
+  FindData data;
+  if (files.FindFirst(pattern, 0, data) != DosError::kNone) return std::nullopt;
+  return data.entry.name;
+}
+
+// Entries that match pattern: 0, 1 or "more" (2), and the first one.
+int CountMatches(DosFileSystem& files, const std::string& pattern, std::string& first) {
+  FindData data;
+  if (files.FindFirst(pattern, 0, data) != DosError::kNone) return 0;
+  first = data.entry.name;
+  return files.FindNext(data) == DosError::kNone ? 2 : 1;
+}
+
+void LoadModule(Machine& machine, MessageCatalog& catalog, const ScriptSourceRequest& request, OpenFile& programFile,
+                ScriptSources& out) {
+  DosFileSystem& files = machine.Files();
+  ModuleLoadStatus status = ModuleLoadStatus::kLoaded;
+  if (request.languageModuleName || !out.trailer.ModuleAppended()) {
+    std::string path;
+    if (request.languageModuleName) {
+      path = out.installFromDirectory + *request.languageModuleName;
+    } else {
+      std::optional<std::string> found = FirstMatch(files, out.installFromDirectory + "*.LRM");
+      if (!found) Fail(machine, ErrorCodeLine(source_error::kNoLanguageModule), kModuleFailureExitCode);
+      path = out.installFromDirectory + *found;
+    }
+    std::optional<ModuleLoadStatus> loaded = LoadLanguageModuleFile(files, path, catalog);
+    if (!loaded) Fail(machine, ErrorCodeLine(source_error::kNoLanguageModule), kModuleFailureExitCode);
+    status = *loaded;
+  } else {
+    status = LoadLanguageModule(files, programFile.Handle(), out.trailer.moduleOffset, catalog);
+  }
+  if (status != ModuleLoadStatus::kLoaded) Fail(machine, ErrorCodeLine(ShownLoadError(status)), kModuleFailureExitCode);
+  out.moduleLoaded = true;
+}
+
+}  // namespace
+
+bool TrailerFields::ModuleAppended() const {
+  return !moduleField.empty() && moduleField.front() == '[' && !StartsWithNoCase(moduleField, "[IML");
+}
+
+std::optional<std::size_t> FindSignature(std::span<const std::uint8_t> tail) {
+  const std::size_t n = kTrailerSignature.size();
+  if (tail.size() < n) return std::nullopt;
+  for (std::size_t at = tail.size() - n + 1; at-- > 0;) {
+    if (std::memcmp(tail.data() + at, kTrailerSignature.data(), n) == 0) return at;
+  }
+  return std::nullopt;
+}
+
+std::optional<TrailerFields> ReadTrailer(DosFileSystem& files, DosHandle handle) {
+  std::optional<std::uint32_t> size = FileSize(files, handle);
+  if (!size) return std::nullopt;
+  std::uint32_t tailStart = *size > kTrailerSearchSize ? *size - static_cast<std::uint32_t>(kTrailerSearchSize) : 0;
+  std::vector<std::uint8_t> tail(*size - tailStart);
+  tail.resize(ReadAt(files, handle, tailStart, tail));
+  std::optional<std::size_t> at = FindSignature(tail);
+  if (!at) return std::nullopt;
+
+  TrailerFields fields;
+  fields.signatureAt = tailStart + static_cast<std::uint32_t>(*at);
+  // The four offsets after the signature; bytes missing at the end read as zero.
+  std::array<std::uint8_t, 16> after{};
+  ReadAt(files, handle, fields.signatureAt + static_cast<std::uint32_t>(kTrailerSignature.size()), after);
+  fields.script = Get32(after.data());
+  fields.header = Get32(after.data() + 4);
+  fields.data = Get32(after.data() + 8);
+  fields.directory = Get32(after.data() + 12);
+  // L, the field's length byte and the module field, 20 bytes before the signature.
+  if (fields.signatureAt >= kTrailerBeforeSignature) {
+    std::array<std::uint8_t, 19> before{};
+    ReadAt(files, handle, fields.TrailerStart(), before);
+    fields.moduleOffset = Get32(before.data());
+    fields.moduleField.assign(reinterpret_cast<const char*>(before.data() + 5), kModuleFieldSize);
+  }
+  return fields;
+}
+
+std::optional<bool> CarriesTrailer(DosFileSystem& files, std::string_view path) {
+  DosResult<DosHandle> opened = files.Open(path, DosAccess::kRead);
+  if (!opened) return std::nullopt;
+  OpenFile file(files, *opened);
+  return ReadTrailer(files, file.Handle()).has_value();
+}
+
+std::string DirectoryOfPath(std::string_view path) {
+  std::size_t cut = path.find_last_of("\\:");
+  std::string directory(cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1));
+  if (directory.empty() || directory.back() != '\\') directory += '\\';
+  return directory;
+}
+
+void ReadScript(Machine& machine, MessageCatalog& catalog, const ScriptSourceRequest& request,
+                const ScriptSourceHooks& hooks, ScriptSources& out) {
+  DosFileSystem& files = machine.Files();
+  DosResult<DosHandle> opened = files.Open(request.programFile, DosAccess::kRead);
+  if (!opened) {
+    char text[200];
+    std::snprintf(text, sizeof text, "\nError Code %d, file %s\n", source_error::kCannotOpenProgramFile,
+                  request.programFile.c_str());
+    Fail(machine, text, request.exitCode);
+  }
+  OpenFile programFile(files, *opened);
+
+  out.installFromDirectory = DirectoryOfPath(request.programFile);
+  if (request.dosMajor < 3) {
+    out.installFromDrive = request.currentDrive;
+  } else if (request.installFromDrive) {
+    out.installFromDrive = *request.installFromDrive;
+  } else {
+    out.installFromDrive = request.programFile.empty() ? request.currentDrive : AsciiUpper(request.programFile[0]);
+  }
+
+  std::optional<TrailerFields> trailer = ReadTrailer(files, programFile.Handle());
+  if (!trailer) Fail(machine, ErrorCodeLine(source_error::kNoTrailer), kNoTrailerExitCode);
+  out.trailer = *trailer;
+  out.libraryAppended = false;
+
+  LoadModule(machine, catalog, request, programFile, out);
+  if (request.extractionMode) return;
+
+  const TrailerFields& t = out.trailer;
+  out.libraryAppended = t.data != 0 && TagAt(files, programFile.Handle(), t.data, kLibraryDataTag, false) &&
+                        TagAt(files, programFile.Handle(), t.directory, kDirectoryTag, false);
+  out.scriptInProgramFile = t.script != 0 && TagAt(files, programFile.Handle(), t.script, kScriptTag, true);
+  out.outOfMemoryMessage = catalog.GetMessageLines(source_message::kOutOfMemory, MessageWidth(0));
+  std::uint32_t memberEnd = out.libraryAppended ? t.data : t.TrailerStart();
+  if (!out.scriptInProgramFile) machine.ConsoleWrite(MessageLine(catalog, source_message::kBanner));
+  if (!request.readScript) return;
+
+  // The script: its file, where its text starts, how long it is, whether it is scrambled.
+  std::optional<OpenFile> scriptFile;
+  DosHandle scriptHandle = programFile.Handle();
+  std::uint32_t start = 0;
+  std::uint32_t length = 0;
+  bool scrambled = true;
+  if (out.scriptInProgramFile) {
+    start = t.script + static_cast<std::uint32_t>(kScriptMemberHeader);
+    length = memberEnd > start ? memberEnd - start : 0;
+  } else {
+    std::string path = request.scriptFileName;
+    if (path.empty()) {
+      std::string first;
+      int count = CountMatches(files, out.installFromDirectory + "*.inf", first);
+      if (count == 0) Fail(machine, MessageLine(catalog, source_message::kCannotOpenScript), request.exitCode);
+      if (count > 1) Fail(machine, MessageLine(catalog, source_message::kChooseScript), request.exitCode);
+      path = out.installFromDirectory + first;
+    }
+    programFile.Close();
+    DosResult<DosHandle> script = files.Open(path, DosAccess::kRead);
+    if (!script) Fail(machine, MessageLine(catalog, source_message::kCannotOpenScript), request.exitCode);
+    scriptFile.emplace(files, *script);
+    scriptHandle = *script;
+    std::uint32_t size = FileSize(files, scriptHandle).value_or(0);
+    std::array<std::uint8_t, kScriptFileProbe> probe{};
+    std::size_t got = ReadAt(files, scriptHandle, 0, probe);
+    ScriptFileForm form = ClassifyScriptFile(std::span<const std::uint8_t>(probe.data(), got), request.scrambleKey);
+    scrambled = form.scrambled;
+    start = static_cast<std::uint32_t>(form.textStart);
+    length = size > start ? size - start : 0;
+    out.scriptName = path;
+  }
+
+  out.progressShown = ShowsReadingProgress(length);
+  if (out.progressShown) machine.ConsoleWrite(ReadingProgressStart());
+
+  ScriptReaderHooks readerHooks;
+  const std::uint8_t key = request.scrambleKey;
+  readerHooks.unscramble = [key](std::span<char> chunk) { ScrambleInPlace(chunk, key); };
+  readerHooks.scanLine = hooks.scanLine;
+  if (!request.compatibleVideo) readerHooks.setDirectVideo = hooks.setDirectVideo;
+  if (out.progressShown) {
+    readerHooks.progress = [&machine](std::uint32_t consumed, std::uint32_t total) {
+      machine.ConsoleWrite(ReadingProgressBar(consumed, total));
+    };
+  }
+  out.statements.clear();
+  ScriptReader reader(out.statements, length, readerHooks);
+  std::vector<std::uint8_t> buffer(kScriptChunkSize);
+  std::uint32_t position = start;
+  ReadStatus status = ReadStatus::kOk;
+  while (status == ReadStatus::kOk && reader.Consumed() < length) {
+    std::size_t got = ReadAt(files, scriptHandle, position, buffer);
+    if (got == 0) break;
+    position += static_cast<std::uint32_t>(got);
+    status = reader.ReadScriptLines(std::span<const char>(reinterpret_cast<const char*>(buffer.data()), got), scrambled);
+  }
+  if (status == ReadStatus::kOk) status = reader.Finish();
+  if (status != ReadStatus::kOk) Fail(machine, ReadFailureText(status), request.exitCode);
+  if (!reader.InCaseBalanced()) Fail(machine, InCaseBalanceFailureText(), request.exitCode);
+}
+
+}  // namespace qm

@@ -1,0 +1,84 @@
+// The one object of an installation run. It owns the state of every
+// subsystem that is built (command line, sources, catalog, reporter,
+// compiler, interpreter, exit state); statement handlers take it and
+// nothing else. Nothing here is global: a test can run many installations
+// in one process, each with its own Installer and machine.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "messages/error_reporter.h"
+#include "messages/message_catalog.h"
+#include "script/compiler.h"
+#include "script/interpreter.h"
+#include "script/script_sources.h"
+#include "script/statement_table.h"
+#include "startup/platform/machine.h"
+#include "startup/startup_command_line.h"
+#include "startup/startup_country.h"
+
+namespace qm {
+
+// The keys LetButton can bind: F1..F10, Esc and Ctrl-X. The compiler empties
+// the table before the main script runs; LetButton fills it.
+struct KeyBinding {
+  std::uint16_t key = 0;
+  std::string procedure;  // empty: not bound
+  bool running = false;
+};
+
+struct KeyBindingTable {
+  std::array<KeyBinding, 12> entries{};
+  // Sets the twelve keys and clears every binding and running flag.
+  void Reset();
+};
+
+// What the exit handler needs; each step is skipped when its state was never set.
+struct ExitState {
+  bool guard = false;              // the exit handler has run
+  bool outOfMemory = false;        // set by the allocator before it ends the run
+  bool windowOverflow = false;     // set by the window stack before it ends the run
+  bool screenTakenOver = false;    // ClearScreen ran, or ON DRIVE was asked
+  std::string exitMessage;         // SetExitMessageTo, at most 76 characters
+};
+
+// The forced installation drive of ON DRIVE x and how the user described it.
+struct ForcedDrive {
+  char letter = 0;
+  bool removable = false;  // the answer to "Is drive x a removeable disk type ...?"
+  bool asked = false;
+};
+
+class Installer {
+ public:
+  explicit Installer(Machine& machine);
+  Installer(const Installer&) = delete;
+  Installer& operator=(const Installer&) = delete;
+
+  Machine& machine;
+  CommandLine commandLine;
+  ReporterState run;               // ExitCode, UiReady, HotKeyDepth ...
+  MessageCatalog catalog;
+  ErrorReporter reporter;
+  ScriptSources sources;           // [InstallFromDirectory], trailer, the main StatementList
+  CompileState compileState;
+  StatementTable statements;       // dispatch table
+  InterpreterState interpreterState;
+  Interpreter interpreter;
+  CountryUpperCase upperCase;
+  KeyBindingTable keyBindings;
+  ExitState exitState;
+  ForcedDrive forcedDrive;
+  std::string programBaseName;
+  std::uint8_t scrambleKey = 0;
+  bool directVideo = true;         // SetDirectVideo; -C turns it off for good
+
+  // Script line of the statement being executed, 1-based, for reports.
+  int ReportLine() const { return interpreterState.currentLine + 1; }
+};
+
+}  // namespace qm

@@ -1,0 +1,16 @@
+# qm_spine: the per-run Installer, the start-up order, the command line, the
+# ProgramFile, compiling the main script, the built statement handlers and
+# the exit handler.
+add_library(qm_spine STATIC
+  installer.cpp
+  startup_command_line.cpp
+  startup_compile.cpp
+  startup_country.cpp
+  startup_exit.cpp
+  startup_handlers.cpp
+  startup_program_file.cpp
+  startup_run.cpp
+)
+target_include_directories(qm_spine PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_compile_features(qm_spine PUBLIC cxx_std_20)
+target_link_libraries(qm_spine PUBLIC qm_interpreter qm_reporter qm_script qm_scramble qm_platform)

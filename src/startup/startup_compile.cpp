@@ -1,0 +1,39 @@
+#include "startup/startup_compile.h"
+
+#include "script/script_reader.h"
+#include "startup/platform/run_end.h"
+
+namespace qm {
+
+void InstallerCompileReporter::ReportStatementCompileError(int code, int line) {
+  installer_.reporter.ReportStatementCompileError(code, line);
+}
+
+void InstallerCompileReporter::ShowBlockKeywordNotice() {
+  std::string notice = installer_.catalog.GetMessage(kBlockKeywordNoticeMessage);
+  notice.erase(0, std::min<std::size_t>(2, notice.size()));
+  installer_.machine.ConsoleWrite("\n" + notice + "\n");
+  installer_.reporter.WaitForKey();
+}
+
+void InstallerCompileReporter::EndErrorReport() { installer_.machine.ConsoleWrite("\n"); }
+
+void InstallerCompileReporter::DrawProgress(std::uint32_t done, std::uint32_t total) {
+  installer_.machine.ConsoleWrite(ReadingProgressBar(done, total));
+}
+
+void CompileMainScript(Installer& installer) {
+  InstallerCompileReporter reporter(installer);
+  CompileOptions options;
+  options.warnKeywordsInBlocks = installer.commandLine.warnKeywordsInBlocks;
+  options.progressShown = installer.sources.progressShown;
+  CompileHooks hooks;
+  hooks.resetKeyBindings = [&installer] { installer.keyBindings.Reset(); };
+  // The DefineVariables blocks and the label and procedure name checks are
+  // the variable store's; they join here when it is built.
+  CompileResult result =
+      CompileScript(installer.sources.statements, installer.compileState, options, reporter, hooks);
+  if (result != CompileResult::kCompiled) throw RunEnd{installer.run.exitCode};
+}
+
+}  // namespace qm

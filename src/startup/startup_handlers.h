@@ -1,0 +1,24 @@
+// The statement handlers this build has, registered in the dispatch table,
+// and the trace hook's statement log (-DG2) and memory display (-DG3).
+#pragma once
+
+#include "startup/installer.h"
+
+namespace qm {
+
+inline constexpr std::int16_t kOpForceError = 76;
+inline constexpr std::int16_t kOpSpeak = 177;
+
+// Fills the dispatch table with every handler that is built. Statements of
+// subsystems still to come have none: reaching one is reported as not
+// available yet.
+void RegisterBuiltHandlers(StatementTable& table);
+
+void ForceErrorStatement(Installer& installer);
+void SpeakStatement(Installer& installer);
+
+// Before a statement runs: "%i. %s\r\n" appended to the statement log of
+// -DG2, and the free DOS memory as "%6ld" at the top left corner for -DG3.
+void TraceStatement(Installer& installer, const ScriptLine& statement);
+
+}  // namespace qm

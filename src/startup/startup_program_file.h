@@ -1,0 +1,33 @@
+// Finding the ProgramFile, the file whose tail carries the library trailer:
+// the path given with -DP; else the installer's own executable when it
+// carries the trailer (a product bundled behind the Quillmar binary), its
+// host folder mapped as a drive unless a drive already holds it; else the
+// first "*.EXE" of the current DOS directory that carries it.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "startup/platform/machine.h"
+
+namespace qm {
+
+// Whether a host file carries the trailer signature in its last 2048 bytes.
+bool HostFileCarriesTrailer(const std::filesystem::path& file);
+
+// The DOS path of a host file: through a drive whose root holds it, or
+// through a drive made for its folder (the first free letter from D: on).
+// Nothing when DOS cannot name or open it.
+std::optional<std::string> DosPathOfHostFile(Machine& machine, const std::filesystem::path& file);
+
+struct ProgramFileSearch {
+  std::optional<std::string> path;  // nothing: error 2020
+};
+
+// Searches the current DOS directory's "*.EXE" entries, in directory order,
+// for the first that carries the trailer. A file that cannot be opened ends
+// the search, as does the end of the list.
+ProgramFileSearch SearchProgramFile(Machine& machine);
+
+}  // namespace qm

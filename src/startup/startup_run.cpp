@@ -1,0 +1,200 @@
+#include "startup/startup_run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <system_error>
+
+#include "script/scramble.h"
+#include "startup/platform/run_end.h"
+#include "startup/startup_compile.h"
+#include "startup/startup_exit.h"
+#include "startup/startup_handlers.h"
+#include "startup/startup_program_file.h"
+
+namespace qm {
+namespace {
+
+void Trace(Installer& installer, const char* line) {
+  if (installer.commandLine.trace.Has(trace_flag::kStartupTrace)) {
+    installer.machine.ConsoleWrite(std::string(line) + "\n");
+  }
+}
+
+[[noreturn]] void EndWith(int exitCode) { throw RunEnd{exitCode}; }
+
+// The ProgramFile as a DOS path, or the run ends with error 2020.
+std::string FindProgramFile(Installer& installer, const StartupOptions& options) {
+  const CommandLine& line = installer.commandLine;
+  if (line.programFile) return *line.programFile;
+  Machine& machine = installer.machine;
+  if (machine.DosMajor() >= 3 && options.ownExecutable && HostFileCarriesTrailer(*options.ownExecutable)) {
+    if (std::optional<std::string> path = DosPathOfHostFile(machine, *options.ownExecutable)) return *path;
+  }
+  ProgramFileSearch search = SearchProgramFile(machine);
+  if (search.path) return *search.path;
+  char text[64];
+  std::snprintf(text, sizeof text, "\nError Code %d, file %s\n", source_error::kCannotOpenProgramFile, "");
+  machine.ConsoleWrite(text);
+  EndWith(installer.run.exitCode);
+}
+
+// The machine survey belongs to the values work; with -Q it would print
+// what it finds. Until it is built there is nothing to survey.
+void RunMachineSurvey(Installer& installer) {
+  if (installer.commandLine.surveyDiagnostics) {
+    installer.machine.ConsoleWrite("\n");
+  }
+}
+
+// The window system's start (InitWindows) comes with the user interface;
+// until then every report stays on the console (UiReady stays false).
+void InitWindows(Installer&) {}
+
+// ON DRIVE x: is the drive removable? Asked on the console until the
+// window system asks it in its own box.
+void AskForcedDriveKind(Installer& installer) {
+  ForcedDrive& forced = installer.forcedDrive;
+  installer.exitState.screenTakenOver = true;
+  std::vector<std::string> lines =
+      installer.catalog.GetMessageLines(kRemovableDriveQuestion, MessageWidth(0), {std::string(1, forced.letter)});
+  forced.removable = installer.reporter.ConsoleYesNo(lines);
+  forced.asked = true;
+}
+
+void WireSubsystems(Installer& installer) {
+  installer.catalog.SetMissingArgumentHandler([&installer](bool fromGetMessage) {
+    installer.reporter.ReportError(report_code::kMissingPlaceholderArgument,
+                                   fromGetMessage ? installer.interpreterState.currentLine : 0);
+  });
+  ReporterHooks reporterHooks;
+  reporterHooks.upperCase = [&installer](char c) { return installer.upperCase.Upper(c); };
+  installer.reporter.SetHooks(std::move(reporterHooks));
+  InterpreterHooks interpreterHooks;
+  interpreterHooks.traceHook = [&installer](const ScriptLine& statement) { TraceStatement(installer, statement); };
+  installer.interpreter.SetHooks(std::move(interpreterHooks));
+  RegisterBuiltHandlers(installer.statements);
+}
+
+void StartUp(Installer& installer, const std::vector<std::string>& words, const StartupOptions& options) {
+  Machine& machine = installer.machine;
+
+  // Command line.
+  installer.commandLine = ParseCommandLine(words);
+  CommandLine& line = installer.commandLine;
+  Trace(installer, startup_trace::kParsing);
+  std::optional<char> installFromDrive;
+  if (line.extraction && line.libraryName.size() >= 2 && line.libraryName[1] == ':') {
+    installFromDrive = line.libraryName[0];
+  }
+
+  // ProgramFile, script name, base name, slots.
+  std::string programFile = FindProgramFile(installer, options);
+  if (!line.scriptFileName.empty()) line.scriptFileName = PlaceBesideProgramFile(line.scriptFileName, programFile);
+  installer.programBaseName = ProgramBaseName(programFile);
+  line.slots.Fill(programFile, line.words);
+  installer.run.installerDirectory = DirectoryOfPath(programFile);
+
+  Trace(installer, startup_trace::kCriticalError);
+  Trace(installer, startup_trace::kControlBreak);
+
+  Trace(installer, startup_trace::kHardware);
+  RunMachineSurvey(installer);
+  if (line.surveyDiagnostics) EndWith(kVersionExitCode);
+
+  Trace(installer, startup_trace::kCaseHandler);
+  installer.upperCase.SetUp(machine);
+
+  Trace(installer, startup_trace::kCursorOff);
+  machine.ConsoleWrite("\n" + installer.programBaseName + "\n");
+
+  // Module and script.
+  Trace(installer, startup_trace::kReading);
+  ScriptSourceRequest request;
+  request.programFile = programFile;
+  request.readScript = !line.VersionOrHelp() && !line.extraction;
+  request.extractionMode = line.extraction;
+  request.installFromDrive = installFromDrive;
+  request.languageModuleName = line.languageModuleName;
+  request.scriptFileName = line.scriptFileName;
+  request.compatibleVideo = line.compatibleVideo;
+  request.scrambleKey = installer.scrambleKey;
+  request.exitCode = installer.run.exitCode;
+  request.dosMajor = machine.DosMajor();
+  request.currentDrive = machine.Files().CurrentDrive();
+  ScriptSourceHooks sourceHooks;
+  sourceHooks.setDirectVideo = [&installer](bool on) { installer.directVideo = on; };
+  if (line.compatibleVideo) installer.directVideo = false;
+  ReadScript(machine, installer.catalog, request, sourceHooks, installer.sources);
+  if (!line.VersionOrHelp()) {
+    Trace(installer, startup_trace::kCompiling);
+    CompileMainScript(installer);
+  }
+
+  if (line.VersionOrHelp()) {
+    char version[160];
+    std::snprintf(version, sizeof version, "\nVersion %s - %s\n", kInstallerVersion, installer.programBaseName.c_str());
+    std::string text = version;
+    if (line.help) {
+      for (const std::string& helpLine : installer.catalog.GetMessageLines(kHelpMessage, MessageWidth(0))) {
+        text += "\n" + helpLine;
+      }
+      text += "\n";
+    }
+    machine.ConsoleWrite(text);
+    EndWith(kVersionExitCode);
+  }
+  if (line.badDriveWord) {
+    machine.ConsoleWrite("\n" + installer.catalog.GetMessage(kInvalidDriveMessage, {*line.badDriveWord}) + "\n");
+    EndWith(kVersionExitCode);
+  }
+
+  Trace(installer, startup_trace::kWindows);
+  InitWindows(installer);
+  if (line.forcedDrive) {
+    installer.forcedDrive.letter = *line.forcedDrive;
+    AskForcedDriveKind(installer);
+  }
+
+  Trace(installer, startup_trace::kInterpreter);
+  StatementList& list = installer.sources.statements;
+  if (line.extraction) {
+    std::vector<std::string> slotWords(line.slots.slots.begin() + 1, line.slots.slots.end());
+    list = BuildExtractionScript(slotWords, line.libraryName);
+  }
+  installer.interpreter.RunScript(list, installer);
+}
+
+}  // namespace
+
+StartupOptions HostStartupOptions() {
+  StartupOptions options;
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) options.ownExecutable = self;
+  options.scrambleKeySetting = std::getenv(std::string(kScrambleKeyVariable).c_str());
+  return options;
+}
+
+int RunInstaller(Machine& machine, const std::vector<std::string>& installerWords, const StartupOptions& options) {
+  ScrambleKeyParse key = ScrambleKeyFromSetting(options.scrambleKeySetting);
+  if (!key.key) {
+    std::fprintf(stderr, "quillmar: %s: %s\n", std::string(kScrambleKeyVariable).c_str(), key.error.c_str());
+    return kVersionExitCode;
+  }
+  auto installer = std::make_unique<Installer>(machine);
+  installer->scrambleKey = *key.key;
+  WireSubsystems(*installer);
+  if (options.prepare) options.prepare(*installer);
+  int exitCode = installer->run.exitCode;
+  try {
+    StartUp(*installer, installerWords, options);
+    exitCode = Shutdown(*installer);
+  } catch (const RunEnd& end) {
+    exitCode = end.exitCode;
+  }
+  RunExitHandler(*installer);
+  return exitCode;
+}
+
+}  // namespace qm
