@@ -244,18 +244,13 @@ HostOptionsResult ParseHostOptions(const std::vector<std::string>& arguments) {
   auto given = [&](const char* name) {
     return app.get_option(name)->count() > 0 || (emptyKeys && std::string_view(name) == "--keys");
   };
-  auto pathOption = [&](const char* name, const std::string& value,
-                        std::optional<std::filesystem::path>& target) -> bool {
-    if (!given(name)) return true;
-    target = ExpandHomeDirectory(value);
-    return true;
+  auto pathOption = [&](const char* name, const std::string& value, std::optional<std::filesystem::path>& target) {
+    if (given(name)) target = ExpandHomeDirectory(value);
   };
-  if (!pathOption("--machine", parsed.machine, machine.profile) ||
-      !pathOption("--keys-file", parsed.keysFile, machine.keysFile) ||
-      !pathOption("--screen-log", parsed.screenLog, machine.screenLog) ||
-      !pathOption("--record-keys", parsed.recordKeys, machine.recordKeys)) {
-    return HostOptionsResult{false, {}, result.error};
-  }
+  pathOption("--machine", parsed.machine, machine.profile);
+  pathOption("--keys-file", parsed.keysFile, machine.keysFile);
+  pathOption("--screen-log", parsed.screenLog, machine.screenLog);
+  pathOption("--record-keys", parsed.recordKeys, machine.recordKeys);
   if (given("--keys")) machine.keys = parsed.keys;
   machine.headless = parsed.headless;
   machine.realTime = parsed.realTime;
@@ -299,7 +294,7 @@ std::string HostUsage(std::string_view programName) {
       "  " + name + " --drive C=~/dos/c -V             show the installer's version line\n"
       "  " + name + " --drive A=disk1 --media A=disk2 --media A=disk3 --drive C=~/dos/c\n"
       "  " + name + " --drive D=/media/cdrom,cdrom,label=PRODUCT --machine machine.toml\n"
-      "  " + name + " --headless --keys 'Enter \"C:\\GAMES\" Enter Esc' --screen-log run.log\n"
+      "  " + name + " --headless --keys 'Enter \"C:\\\\GAMES\" Enter Esc' --screen-log run.log\n"
       "  " + name + " --record-keys answers.keys   then   " + name + " --headless --keys-file answers.keys\n";
   return text;
 }

@@ -197,8 +197,10 @@ TEST(MachineServices, KeysComeFromTheScriptAndAUsedUpScriptEndsTheRun) {
   ASSERT_TRUE(test.Ok()) << test.Error();
   Machine& machine = test.Get();
   machine.PutText(0, 0, "Question?", 0x07);
+  EXPECT_EQ(test.KeysLeft(), 3u);
   EXPECT_EQ(machine.ReadKey(), key::kDown);
   EXPECT_EQ(machine.ReadKey(), key::kEnter);
+  EXPECT_EQ(test.KeysLeft(), 1u);
   EXPECT_EQ(machine.ReadKey(), 'y');
   try {
     machine.ReadKey();
@@ -213,6 +215,17 @@ TEST(MachineServices, KeysComeFromTheScriptAndAUsedUpScriptEndsTheRun) {
   EXPECT_NE(log.find("--- screen 1: waiting for a key ---\nQuestion?\n"), std::string::npos) << log;
   EXPECT_NE(log.find("end, exit code 255 ---"), std::string::npos) << log;
   EXPECT_EQ(log.find("exit code 0 ---"), std::string::npos) << log;
+}
+
+TEST(MachineServices, TheSpeakerGoesThroughThePresenter) {
+  TestMachine test;
+  ASSERT_TRUE(test.Ok()) << test.Error();
+  test.Get().Tone(440);
+  test.Get().Tone(880);  // still sounding: not a new start
+  test.Get().Tone(0);
+  test.Get().Tone(1000);
+  test.Get().Tone(0);
+  EXPECT_EQ(test.ToneStarts(), 2u);
 }
 
 TEST(MachineServices, VirtualTimeCostsNothingAndMovesTheCalendar) {

@@ -120,10 +120,11 @@ TEST_F(HostBinaries, BadProfileGetsItsLineAnd255) {
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
 }
 
-TEST_F(HostBinaries, InstallerStartUpSaysItIsNotBuiltYet) {
+TEST_F(HostBinaries, InstallerWordsReachTheStartUpOnADefaultMachine) {
   ProcessRun run = Start(QUILLMAR_BINARY, {"--headless", "-V"});
-  EXPECT_EQ(run.exitCode, 255);
-  EXPECT_EQ(run.err, "quillmar: the installer start-up is not built yet\n");
+  // No product here: the start-up cannot succeed, but it ran and ended the process.
+  EXPECT_GT(run.exitCode, 0);
+  EXPECT_FALSE(run.err.empty() && run.out.empty());
   // The default drive C: was made inside the data home.
   EXPECT_TRUE(std::filesystem::is_directory(root_ / "data" / "quillmar" / "drive_c"));
 }

@@ -1,16 +1,9 @@
 #include "startup/platform/machine.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <ctime>
-
-#include "startup/platform/dos_host_path.h"
-#include "startup/platform/dos_path.h"
+#include <system_error>
 
 namespace qm {
 namespace {
@@ -40,25 +33,6 @@ void CivilFromDays(std::int64_t days, int& year, int& month, int& day) {
   day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
   month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2 ? 1 : 0));
-}
-
-std::optional<std::string> RealPathOf(int fd) {
-  char buffer[PATH_MAX];
-  ssize_t n = ::readlink(FdPath(fd).c_str(), buffer, sizeof buffer);
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return std::nullopt;
-  return std::string(buffer, static_cast<std::size_t>(n));
-}
-
-std::vector<std::string> SplitDirectory(std::string_view directory) {
-  std::vector<std::string> names;
-  std::size_t start = 0;
-  while (start <= directory.size()) {
-    std::size_t end = directory.find('\\', start);
-    if (end == std::string_view::npos) end = directory.size();
-    if (end > start) names.emplace_back(directory.substr(start, end - start));
-    start = end + 1;
-  }
-  return names;
 }
 
 }  // namespace
@@ -346,49 +320,28 @@ void Machine::WaitMilliseconds(std::uint32_t ms) {
 void Machine::Tone(unsigned hertz) { presenter_->Tone(hertz); }
 
 ProgramResult Machine::RunProgram(std::string_view dosProgram, std::string_view commandTail) {
-  ProgramResult notFound{ProgramOutcome::kNotFound, 0, 2};
+  // The program must be an existing file of its drive; the file services
+  // resolve it inside the drive's host directory or not at all.
   auto canonical = files_.TrueName(dosProgram);
-  if (!canonical) return notFound;
-  auto currentDirectoryOf = [this](char letter) {
-    auto directory = files_.GetCurrentDirectory(letter);
-    return directory ? "\\" + *directory : std::string("\\");
-  };
-  auto parsed = ParseDosPath(*canonical, files_.CurrentDrive(), currentDirectoryOf, false);
-  if (!parsed || parsed->IsRoot()) return notFound;
-  const HostDrive* drive = files_.Drive(parsed->drive);
-  const std::filesystem::path* root = drive ? drive->Root() : nullptr;
-  if (!root) return notFound;
-  auto tree = HostTree::Open(*root);
-  if (!tree) return notFound;
-  auto directory = tree->OpenDirectory(parsed->components, parsed->components.size() - 1);
-  if (!directory) return ProgramResult{ProgramOutcome::kNotFound, 0, 3};
-  auto hostName = tree->FindHostName(directory->Get(), parsed->components.back());
-  if (!hostName) return notFound;
-  struct stat info {};
-  auto entry = tree->OpenEntry(directory->Get(), *hostName, &info);
-  if (!entry || !S_ISREG(info.st_mode)) return notFound;
-  auto hostProgram = RealPathOf(entry->Get());
-  if (!hostProgram) return notFound;
+  if (!canonical) return ProgramResult{ProgramOutcome::kNotFound, 0, DosErrorCode(canonical.Error())};
+  auto hostProgram = files_.HostPath(*canonical);
+  if (!hostProgram) return ProgramResult{ProgramOutcome::kNotFound, 0, DosErrorCode(hostProgram.Error())};
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(*hostProgram, error)) {
+    return ProgramResult{ProgramOutcome::kNotFound, 0, DosErrorCode(DosError::kFileNotFound)};
+  }
 
   ProgramRequest request;
-  request.dosProgram = parsed->Text();
+  request.dosProgram = *canonical;
   request.hostProgram = *hostProgram;
   request.commandTail = std::string(commandTail);
   request.arguments = SplitCommandTail(commandTail);
 
   // The working directory: the current directory of the current drive.
   char current = files_.CurrentDrive();
-  auto currentDirectory = files_.GetCurrentDirectory(current);
-  const HostDrive* currentDrive = files_.Drive(current);
-  const std::filesystem::path* currentRoot = currentDrive ? currentDrive->Root() : nullptr;
-  if (currentDirectory && currentRoot) {
-    request.dosWorkingDirectory = std::string(1, current) + ":\\" + *currentDirectory;
-    if (auto currentTree = HostTree::Open(*currentRoot)) {
-      std::vector<std::string> names = SplitDirectory(*currentDirectory);
-      if (auto fd = currentTree->OpenDirectory(names, names.size())) {
-        if (auto path = RealPathOf(fd->Get())) request.hostWorkingDirectory = *path;
-      }
-    }
+  if (auto directory = files_.GetCurrentDirectory(current)) {
+    request.dosWorkingDirectory = std::string(1, current) + ":\\" + *directory;
+    if (auto hostDirectory = files_.HostPath(request.dosWorkingDirectory)) request.hostWorkingDirectory = *hostDirectory;
   }
   return runner_->Run(request);
 }

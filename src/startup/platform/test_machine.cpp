@@ -74,8 +74,9 @@ TestMachine::TestMachine(TestMachineOptions options) {
   }
   MachineParts parts;
   parts.config = std::move(config);
-  parts.presenter = MakeScreenLoggingPresenter(MakeHeadlessPresenter(std::move(keys.keys), diagnostics_),
-                                               std::make_unique<ScreenLog>(screenLog_));
+  auto headless = std::make_unique<HeadlessPresenter>(std::move(keys.keys), diagnostics_);
+  const HeadlessPresenter* headlessView = headless.get();
+  parts.presenter = MakeScreenLoggingPresenter(std::move(headless), std::make_unique<ScreenLog>(screenLog_));
   parts.clock = MakeVirtualTickClock();
   parts.runner = std::move(options.runner);
   parts.console = [this](std::string_view text) { console_.append(text); };
@@ -86,6 +87,7 @@ TestMachine::TestMachine(TestMachineOptions options) {
     return;
   }
   machine_ = std::move(result.machine);
+  headless_ = headlessView;
 }
 
 TestMachine::~TestMachine() {

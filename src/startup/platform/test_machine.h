@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "startup/platform/headless_presenter.h"
 #include "startup/platform/machine.h"
 
 namespace qm {
@@ -65,6 +66,10 @@ class TestMachine {
   // Writes a host file into a drive (folders made as needed); for fixtures.
   bool WriteHostFile(char letter, const std::filesystem::path& relative, std::string_view content) const;
 
+  // The scripted keys not read yet, and the tones the speaker started.
+  std::size_t KeysLeft() const { return headless_ ? headless_->KeysLeft() : 0; }
+  unsigned ToneStarts() const { return headless_ ? headless_->ToneStarts() : 0; }
+
   std::string ConsoleText() const { return console_; }
   std::string ScreenLogText() const { return screenLog_.str(); }
   std::string Diagnostics() const { return diagnostics_.str(); }
@@ -77,6 +82,7 @@ class TestMachine {
   std::ostringstream screenLog_;
   std::ostringstream diagnostics_;
   std::unique_ptr<Machine> machine_;
+  const HeadlessPresenter* headless_ = nullptr;  // owned by the machine's presenter chain
 };
 
 }  // namespace qm
