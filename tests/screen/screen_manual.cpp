@@ -3,8 +3,13 @@
 // real terminal (or tmux) and look: box-drawing frames, bright backgrounds,
 // the shadow, all 256 glyphs, no stray characters.
 //
-//   screen_manual [--blink] [--small-cursor|--block-cursor|--no-cursor]
+//   screen_manual [--blink] [--block-cursor|--no-cursor]
+//
+// Keys: b rings the speaker; q calls exit(3) without giving the terminal back
+// (the exit hook must); k raises SIGSEGV (the crash handler must).
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -107,7 +112,13 @@ int main(int argc, char** argv) {
       lastKey = presenter->ReadKey(video);
       ++keys;
       if (lastKey == qm::key::kEsc) break;
-      if (lastKey == 'b') presenter->Tone(500), clock->WaitMilliseconds(160), presenter->Tone(0);
+      if (lastKey == 'b') {
+        presenter->Tone(500);
+        clock->WaitMilliseconds(160);
+        presenter->Tone(0);
+      }
+      if (lastKey == 'q') std::exit(3);
+      if (lastKey == 'k') std::raise(SIGSEGV);
       Draw(video, lastKey, keys);
       presenter->Show(video);
     }
