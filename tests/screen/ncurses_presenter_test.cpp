@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,11 +26,9 @@
 namespace qm {
 namespace {
 
-constexpr int kKeysToRead = 14;
-
-// The child: shows a screen, reports "ready", reads keys and writes each code
-// as four hex digits and a blank to the report pipe, then "restored" when the
-// terminal is back in its cooked modes after Finish.
+// The child: shows a screen, reports "ready", reads keys up to Esc and writes
+// each code as four hex digits and a blank to the report pipe, then "restored"
+// when the terminal is back in its cooked modes after Finish.
 [[noreturn]] void RunChild(int report, bool readKeys) {
   setenv("TERM", "xterm-256color", 1);
   unsetenv("ESCDELAY");
@@ -49,7 +48,11 @@ constexpr int kKeysToRead = 14;
       pause();  // the parent sends a signal
       _exit(4);
     }
-    for (int i = 0; i < kKeysToRead; ++i) dprintf(report, "%04X ", presenter->ReadKey(video));
+    std::uint16_t code = 0;
+    while (code != key::kEsc) {
+      code = presenter->ReadKey(video);
+      dprintf(report, "%04X ", code);
+    }
     presenter->Finish(video, 0);
   } catch (const RunEnd&) {
     _exit(3);
@@ -63,12 +66,12 @@ constexpr int kKeysToRead = 14;
 
 class PseudoTerminal : public testing::Test {
  protected:
-  void Start(bool readKeys) {
+  void Start(bool readKeys, unsigned short rows = 30, unsigned short columns = 100) {
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     winsize size{};
-    size.ws_row = 30;
-    size.ws_col = 100;
+    size.ws_row = rows;
+    size.ws_col = columns;
     child_ = forkpty(&master_, nullptr, nullptr, &size);
     ASSERT_GE(child_, 0);
     if (child_ == 0) {
@@ -153,7 +156,6 @@ TEST_F(PseudoTerminal, KeysArriveAsBiosCodesAndTheTerminalComesBack) {
       "\x1bx",    // Alt-X
       "\x1b",     // Esc alone
   };
-  ASSERT_EQ(typed.size(), static_cast<std::size_t>(kKeysToRead));
   for (const std::string& bytes : typed) Type(bytes);
   ASSERT_TRUE(WaitFor("\n")) << report_text_;
   EXPECT_EQ(report_text_,
@@ -163,6 +165,22 @@ TEST_F(PseudoTerminal, KeysArriveAsBiosCodesAndTheTerminalComesBack) {
   // The cell was drawn as its glyph, never through the alternate character set.
   EXPECT_NE(screen_output_.find("\xe2\x95\x94"), std::string::npos);  // U+2554
   EXPECT_EQ(screen_output_.find("\x1b(0"), std::string::npos);
+}
+
+TEST_F(PseudoTerminal, SmallTerminalShowsANoticeUntilItGrows) {
+  Start(true, 20, 60);
+  for (int i = 0; i < 40 && screen_output_.find("Please enlarge") == std::string::npos; ++i) Pump(50);
+  EXPECT_NE(screen_output_.find("this one is 60 x 20"), std::string::npos);
+  EXPECT_EQ(screen_output_.find("\xe2\x95\x94"), std::string::npos);  // no cells drawn yet
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);  // the terminal's processes get SIGWINCH
+  for (int i = 0; i < 40 && screen_output_.find("\xe2\x95\x94") == std::string::npos; ++i) Pump(50);
+  EXPECT_NE(screen_output_.find("\xe2\x95\x94"), std::string::npos);
+  Type("\x1b");
+  ASSERT_TRUE(WaitFor("restored\n")) << report_text_;
+  EXPECT_EQ(report_text_, "ready\n001B restored\n");
 }
 
 TEST_F(PseudoTerminal, TerminationSignalRestoresTheTerminalAndEndsTheProcess) {
