@@ -1,2 +1,12 @@
-# library subcommands: build, list, verify, extract, bundle.
-target_sources(quillmar-make PRIVATE library_commands.cpp)
+# library subcommands: build-library, list, verify, extract, bundle.
+target_sources(quillmar-make PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/library_build.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/library_bundle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/library_commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/library_host_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/library_inspect.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/library_manifest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/library_open.cpp
+)
+target_link_libraries(quillmar-make PRIVATE qm_libformat qm_msgformat qm_scramble qm_cp437 qm_dosfiles
+  tomlplusplus::tomlplusplus)

@@ -1,9 +1,73 @@
+// The library subcommands: build-library, list, verify, extract, bundle.
 #include <CLI/CLI.hpp>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "commands.h"
+#include "library_build.h"
+#include "library_bundle.h"
+#include "library_inspect.h"
 
 namespace qm::tool {
 
-void RegisterLibraryCommands(CLI::App&) {}
+void RegisterLibraryCommands(CLI::App& app) {
+  {
+    struct Args {
+      std::string manifest;
+      std::string output;
+      bool quiet = false;
+    };
+    auto args = std::make_shared<Args>();
+    CLI::App* sub = app.add_subcommand("build-library", "Build a product library (.PVL or .001 ...) from a TOML manifest");
+    sub->add_option("MANIFEST", args->manifest, "Library manifest (see docs/library-manifest.md)")->required();
+    sub->add_option("-o,--output", args->output, "Folder for the library (and one DISKn folder per volume)")->required();
+    sub->add_flag("-q,--quiet", args->quiet, "Print nothing on success");
+    sub->footer("Example: quillmar-make build-library examples/product/manifest.toml -o out");
+    sub->callback([args] { BuildLibraryCommand(args->manifest, args->output, args->quiet); });
+  }
+  {
+    auto library = std::make_shared<std::string>();
+    CLI::App* sub = app.add_subcommand("list", "List a library's header, volumes and members");
+    sub->add_option("LIBRARY", *library, "A .PVL file, a first volume (.001) or an installer carrying a library")->required();
+    sub->callback([library] { ListLibraryCommand(*library); });
+  }
+  {
+    auto library = std::make_shared<std::string>();
+    CLI::App* sub = app.add_subcommand("verify", "Unpack every member and check its size and CRC");
+    sub->add_option("LIBRARY", *library, "A .PVL file, a first volume (.001) or an installer carrying a library")->required();
+    sub->footer("Exits with 1 when any member fails.");
+    sub->callback([library] { VerifyLibraryCommand(*library); });
+  }
+  {
+    struct Args {
+      std::string library;
+      std::vector<std::string> patterns;
+      std::string to;
+    };
+    auto args = std::make_shared<Args>();
+    CLI::App* sub = app.add_subcommand("extract", "Unpack members to a host folder, with their dates");
+    sub->add_option("LIBRARY", args->library, "A .PVL file, a first volume (.001) or an installer carrying a library")->required();
+    sub->add_option("PATTERN", args->patterns, "Member name patterns as the installer matches them (default *.*)");
+    sub->add_option("--to", args->to, "Folder to write the members into")->required();
+    sub->footer("Example: quillmar-make extract DISK1/PRODUCT.001 '*.TXT' README --to unpacked");
+    sub->callback([args] { ExtractLibraryCommand(args->library, args->patterns, args->to); });
+  }
+  {
+    auto args = std::make_shared<BundleArgs>();
+    CLI::App* sub = app.add_subcommand("bundle", "Append a language module, a script and a library behind an installer");
+    sub->add_option("--exe", args->program, "The installer's executable")->required();
+    sub->add_option("--module", args->module, "Language module (.LRM) to carry");
+    sub->add_option("--script", args->script, "Installation script to carry, scrambled (plain or already scrambled)");
+    sub->add_option("--library", args->library, "Library to carry (.PVL or a first volume)");
+    sub->add_option("-o,--output", args->output, "The ProgramFile to write")->required();
+    sub->add_option("--key", args->key,
+                    "ScrambleKey, 0-255 in decimal or as 0x.. (default: the QUILLMAR_SCRAMBLE_KEY setting, else 0xB7)");
+    sub->footer("Example: quillmar-make bundle --exe QUILLMAR.EXE --module ENGLISH.LRM --script INSTALL.INF "
+                "--library PRODUCT.PVL -o INSTALL.EXE");
+    sub->callback([args] { BundleCommand(*args); });
+  }
+}
 
 }  // namespace qm::tool

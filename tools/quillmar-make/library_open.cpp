@@ -1,0 +1,60 @@
+#include "library_open.h"
+
+#include <cstdio>
+
+#include "commands.h"
+
+namespace qm::tool {
+
+OpenedLibrary OpenHostLibrary(const std::filesystem::path& path) {
+  OpenedLibrary library;
+  library.path = path;
+  library.file = std::make_unique<HostFileSource>(path);
+  LibraryOpenResult opened = ReadAnyLibrary(*library.file);
+  if (opened.status != LibraryOpenStatus::kOk) throw ToolError(path.string() + ": " + DescribeOpenStatus(opened.status));
+  library.image = std::move(opened.image);
+  library.volumes = std::make_unique<HostVolumes>(path);
+  return library;
+}
+
+std::vector<MemberData> ReadPackedMembers(OpenedLibrary& library) {
+  std::vector<MemberData> members;
+  LibraryDataReader reader(*library.volumes, library.image);
+  for (const MemberRecord& record : library.image.members) {
+    MemberData member;
+    member.record = record;
+    member.packed.resize(record.packedSize);
+    if (!reader.BeginMember(record)) {
+      char text[64];
+      std::snprintf(text, sizeof text, ": volume %u cannot be found", unsigned{record.volume});
+      throw ToolError(library.path.string() + ": member " + record.name + text);
+    }
+    if (reader.Read(member.packed) != member.packed.size()) {
+      throw ToolError(library.path.string() + ": member " + record.name + ": packed data is cut short");
+    }
+    members.push_back(std::move(member));
+  }
+  return members;
+}
+
+std::string DescribePacking(OpenedLibrary& library, const MemberRecord& member) {
+  switch (PackingOf(member.packingFlags)) {
+    case MemberPacking::kStored: return "stored";
+    case MemberPacking::kUnknown: {
+      char text[32];
+      std::snprintf(text, sizeof text, "unknown 0x%02X", unsigned{member.packingFlags});
+      return text;
+    }
+    case MemberPacking::kImploded: break;
+  }
+  std::uint8_t head[2] = {};
+  LibraryDataReader reader(*library.volumes, library.image);
+  if (member.packedSize < 2 || !reader.BeginMember(member) || reader.Read(head) != 2) return "implode";
+  const char* literals = head[0] == 0 ? "binary" : head[0] == 1 ? "ascii" : "?";
+  unsigned dictionary = head[1] >= 4 && head[1] <= 6 ? 64u << head[1] : 0;
+  char text[40];
+  std::snprintf(text, sizeof text, "implode %s %u", literals, dictionary);
+  return text;
+}
+
+}  // namespace qm::tool
