@@ -45,47 +45,59 @@ std::vector<std::vector<std::uint8_t>> EncodeAll(std::span<const std::uint8_t> d
     maxDistance = std::max(maxDistance, coders.back().dictSize);
   }
 
-  // Parse the segments: steps[segment][setting].
-  const std::size_t segments = (data.size() + kSegmentSize - 1) / kSegmentSize;
-  std::vector<std::vector<std::vector<Step>>> steps(segments);
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t k = next++; k < segments; k = next++) {
-      const std::size_t start = k * kSegmentSize;
-      ParseSegment(data, start, std::min(data.size(), start + kSegmentSize), coders, maxDistance, effort, steps[k]);
-    }
-  };
-  std::vector<std::thread> helpers;
-  const unsigned threads = ThreadCount(effort, segments);
-  try {
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // No more threads to be had: the ones running and this one do the rest.
-  }
-  work();
-  for (std::thread& t : helpers) t.join();
-
-  // Write each stream: header, the steps of every segment, end code.
   std::vector<std::vector<std::uint8_t>> outputs(settings.size());
+  std::vector<BitWriter> writers;
   for (std::size_t i = 0; i < settings.size(); ++i) {
     std::vector<std::uint8_t>& out = outputs[i];
-    out.reserve(data.size() / 2 + 16);
+    out.reserve(std::min<std::size_t>(data.size() / 2, std::size_t{1} << 20) + 16);
     out.push_back(static_cast<std::uint8_t>(coders[i].mode));
     out.push_back(static_cast<std::uint8_t>(coders[i].dictBits));
-    BitWriter writer(out);
-    std::size_t pos = 0;
-    for (std::size_t k = 0; k < segments; ++k) {
-      for (const Step& s : steps[k][i]) {
-        if (s.length == 1) {
-          coders[i].PutLiteral(writer, data[pos]);
-        } else {
-          coders[i].PutMatch(writer, s.length, s.distance);
+    writers.emplace_back(out);
+  }
+
+  // Segments are parsed a round at a time (in parallel), then written in
+  // order, so the steps held at once stay bounded for any input size.
+  const std::size_t segments = (data.size() + kSegmentSize - 1) / kSegmentSize;
+  const unsigned threads = ThreadCount(effort, segments);
+  const std::size_t round = std::size_t{threads} * 2;
+  std::vector<std::vector<std::vector<Step>>> steps(std::min(segments, round));  // [segment in round][setting]
+  std::size_t pos = 0;
+  for (std::size_t first = 0; first < segments; first += round) {
+    const std::size_t count = std::min(round, segments - first);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+      for (std::size_t k = next++; k < count; k = next++) {
+        const std::size_t start = (first + k) * kSegmentSize;
+        ParseSegment(data, start, std::min(data.size(), start + kSegmentSize), coders, maxDistance, effort, steps[k]);
+      }
+    };
+    std::vector<std::thread> helpers;
+    try {
+      for (unsigned t = 1; t < std::min<std::size_t>(threads, count); ++t) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      // No more threads to be had: the ones running and this one do the rest.
+    }
+    work();
+    for (std::thread& t : helpers) t.join();
+
+    const std::size_t roundStart = pos;
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+      pos = roundStart;
+      for (std::size_t k = 0; k < count; ++k) {
+        for (const Step& s : steps[k][i]) {
+          if (s.length == 1) {
+            coders[i].PutLiteral(writers[i], data[pos]);
+          } else {
+            coders[i].PutMatch(writers[i], s.length, s.distance);
+          }
+          pos += s.length;
         }
-        pos += s.length;
       }
     }
-    coders[i].PutEnd(writer);
-    writer.Finish();
+  }
+  for (std::size_t i = 0; i < settings.size(); ++i) {
+    coders[i].PutEnd(writers[i]);
+    writers[i].Finish();
   }
   return outputs;
 }

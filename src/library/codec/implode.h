@@ -9,7 +9,9 @@ namespace qm {
 
 enum class LiteralMode : std::uint8_t { kBinary = 0, kAscii = 1 };  // stream byte 0
 
-// dictionarySize is 1024, 2048 or 4096.
+// dictionarySize is 1024, 2048 or 4096; another value takes the next of these
+// (4096 at most). The parse is optimal for the setting's exact bit costs;
+// large inputs are encoded on several threads, with the same result.
 std::vector<std::uint8_t> Implode(std::span<const std::uint8_t> data, LiteralMode mode, unsigned dictionarySize);
 
 enum class Packing : std::uint8_t { kStored, kImploded };
