@@ -263,7 +263,9 @@ TEST(MachineServices, CalendarCrossesMonthsAndLeapDays) {
   options.config.calendarStart = CalendarTime{1996, 2, 28, 23, 59, 59, 50};
   TestMachine test(std::move(options));
   ASSERT_TRUE(test.Ok()) << test.Error();
+  EXPECT_GT(test.Get().Ticks(), 0x1800B0u - 20);  // the tick count is just before midnight too
   test.Get().WaitTicks(19);  // 1.04 seconds: half a second before midnight to just after it
+  EXPECT_LT(test.Get().Ticks(), 20u);
   EXPECT_EQ(test.Get().Now(), (CalendarTime{1996, 2, 29, 0, 0, 0, 54}));
 }
 

@@ -77,7 +77,13 @@ TestMachine::TestMachine(TestMachineOptions options) {
   auto headless = std::make_unique<HeadlessPresenter>(std::move(keys.keys), diagnostics_);
   const HeadlessPresenter* headlessView = headless.get();
   parts.presenter = MakeScreenLoggingPresenter(std::move(headless), std::make_unique<ScreenLog>(screenLog_));
-  parts.clock = MakeVirtualTickClock();
+  // The BIOS tick count agrees with the calendar's time of day.
+  std::uint32_t startTick = kVirtualClockStart;
+  if (parts.config.calendarStart) {
+    const CalendarTime& start = *parts.config.calendarStart;
+    startTick = TicksForSecondsOfDay(start.hour * 3600.0 + start.minute * 60.0 + start.second + start.hundredths / 100.0);
+  }
+  parts.clock = MakeVirtualTickClock(startTick);
   parts.runner = std::move(options.runner);
   parts.console = [this](std::string_view text) { console_.append(text); };
   parts.fileOptions = std::move(options.fileOptions);
