@@ -68,9 +68,8 @@ TEST_P(StormCross, PklibStreamsDecodeWithOurs) {
 
 TEST_P(StormCross, SCompImplodeBlocksDecodeWithOurs) {
   const auto data = Data();
-  if (data.empty()) GTEST_SKIP() << "SCompImplode has nothing to pack";
   std::vector<std::uint8_t> packed;
-  ASSERT_TRUE(testing::StormBufferImplode(data, packed));
+  ASSERT_TRUE(testing::StormBufferImplode(data, data.size(), packed));
   if (packed.size() >= data.size()) {
     EXPECT_EQ(packed, data);  // its raw copy when packing does not pay
     return;
@@ -82,6 +81,16 @@ TEST_P(StormCross, SCompImplodeBlocksDecodeWithOurs) {
   std::vector<std::uint8_t> out;
   ASSERT_EQ(ExplodeBuffer(packed, out), kExplodeOk);
   ASSERT_EQ(out, data);
+}
+
+TEST(StormCompare, EmptyFileStreamOfSCompImplodeDecodesWithOursOnly) {
+  std::vector<std::uint8_t> packed;
+  ASSERT_TRUE(testing::StormBufferImplode({}, 16, packed));
+  EXPECT_EQ(packed, (std::vector<std::uint8_t>{0x00, 0x04, 0x01, 0xFF}));
+  std::vector<std::uint8_t> out;
+  EXPECT_EQ(ExplodeBuffer(packed, out), kExplodeOk);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(testing::StormExplode(packed).code, 3u);  // pklib refuses streams of 4 bytes or less
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpora, StormCross,

@@ -62,12 +62,12 @@ StormResult StormExplode(std::span<const std::uint8_t> packed) {
   return r;
 }
 
-bool StormBufferImplode(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& packed) {
-  // As StormLib's callers use it: room for the input size, a raw copy when packing does not fit.
-  packed.assign(data.size(), 0);
-  int outSize = static_cast<int>(packed.size());
+bool StormBufferImplode(std::span<const std::uint8_t> data, std::size_t capacity, std::vector<std::uint8_t>& packed) {
+  packed.assign(capacity + 1, 0);  // never a null buffer
+  int outSize = static_cast<int>(capacity);
   std::vector<std::uint8_t> in(data.begin(), data.end());
-  const int ok = SCompImplode(packed.data(), &outSize, in.data(), static_cast<int>(in.size()));
+  in.push_back(0);  // never an empty buffer
+  const int ok = SCompImplode(packed.data(), &outSize, in.data(), static_cast<int>(data.size()));
   packed.resize(ok ? static_cast<std::size_t>(outSize) : 0);
   return ok != 0;
 }

@@ -19,10 +19,10 @@ StormResult StormImplode(std::span<const std::uint8_t> data, unsigned mode, unsi
 StormResult StormExplode(std::span<const std::uint8_t> packed);
 
 // StormLib's buffer routines. SCompImplode picks the dictionary size itself
-// and uses binary literals; given room for the input size only, it returns a
-// raw copy when the packed form does not fit.
+// and uses binary literals; it returns a raw copy when the packed form does
+// not fit the capacity (StormLib's callers give the input size).
 // SCompExplode needs the unpacked size.
-bool StormBufferImplode(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& packed);
+bool StormBufferImplode(std::span<const std::uint8_t> data, std::size_t capacity, std::vector<std::uint8_t>& packed);
 bool StormBufferExplode(std::span<const std::uint8_t> packed, std::size_t unpackedSize,
                         std::vector<std::uint8_t>& out);
 
