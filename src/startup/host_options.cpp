@@ -128,34 +128,21 @@ struct Parsed {
   bool version = false;
 };
 
+// The parser's view of the host options; HostUsage carries their descriptions.
 void DefineOptions(CLI::App& app, Parsed& parsed) {
   app.set_help_flag();
   app.allow_extras(false);
-  app.add_option("--drive", parsed.drives,
-                 "drive letter L is host directory DIR; KIND is fixed (default for C: to Z:), floppy "
-                 "(default for A: and B:), cdrom, remote or ram; LABEL is its volume label")
-      ->type_name("L=DIR[,KIND][,label=LABEL]")
-      ->take_all()
-      ->expected(1);
-  app.add_option("--media", parsed.media, "one more disk for removable drive L, in order (disk 2, disk 3 ...)")
-      ->type_name("L=DIR")
-      ->take_all()
-      ->expected(1);
-  app.add_option("--machine", parsed.machine, "a TOML machine profile: machine facts, DOS environment, drives")
-      ->type_name("FILE");
-  app.add_flag("--headless", parsed.headless, "no terminal: keys from the key script, screens to the screen log");
-  app.add_option("--keys", parsed.keys,
-                 "the key script: key names (Enter Esc Tab Up F1 CtrlX ...), single characters, \"quoted text\"")
-      ->type_name("\"K K ...\"");
-  app.add_option("--keys-file", parsed.keysFile, "the key script from a file")->type_name("FILE");
-  app.add_option("--screen-log", parsed.screenLog,
-                 "append a dump of the screen each time a key is awaited and at the end")
-      ->type_name("FILE");
-  app.add_flag("--real-time", parsed.realTime, "waits take real time in headless runs too");
-  app.add_option("--record-keys", parsed.recordKeys, "write every key read, as a key script that --keys-file replays")
-      ->type_name("FILE");
-  app.add_flag("--help", parsed.help, "usage with examples");
-  app.add_flag("--version", parsed.version, "the version");
+  app.add_option("--drive", parsed.drives)->take_all()->expected(1);
+  app.add_option("--media", parsed.media)->take_all()->expected(1);
+  app.add_option("--machine", parsed.machine);
+  app.add_flag("--headless", parsed.headless);
+  app.add_option("--keys", parsed.keys);
+  app.add_option("--keys-file", parsed.keysFile);
+  app.add_option("--screen-log", parsed.screenLog);
+  app.add_flag("--real-time", parsed.realTime);
+  app.add_option("--record-keys", parsed.recordKeys);
+  app.add_flag("--help", parsed.help);
+  app.add_flag("--version", parsed.version);
 }
 
 }  // namespace
@@ -271,9 +258,6 @@ HostOptionsResult ParseHostOptions(const std::vector<std::string>& arguments) {
 }
 
 std::string HostUsage(std::string_view programName) {
-  Parsed parsed;
-  CLI::App app("", std::string(programName));
-  DefineOptions(app, parsed);
   std::string name(programName);
   std::string text = "Usage: " + name + " [host options] [installer words ...]\n\n";
   text +=
@@ -284,10 +268,25 @@ std::string HostUsage(std::string_view programName) {
       "Without --drive, the current directory is A: (the distribution disk) and C: is\n"
       "$XDG_DATA_HOME/quillmar/drive_c (~/.local/share/quillmar/drive_c).\n\n"
       "Host options:\n";
-  std::string options = app.help();
-  // CLI11 prints its own usage line first; keep only the option list.
-  std::size_t list = options.find("Options:");
-  text += list == std::string::npos ? options : options.substr(options.find('\n', list) + 1);
+  text +=
+      "  --drive L=DIR[,KIND][,label=LABEL]\n"
+      "                       drive letter L is host directory DIR; KIND is fixed (default\n"
+      "                       for C: to Z:), floppy (default for A: and B:), cdrom, remote\n"
+      "                       or ram; LABEL is its volume label\n"
+      "  --media L=DIR        one more disk for removable drive L, in order (disk 2, 3 ...)\n"
+      "  --machine FILE       a TOML machine profile: machine facts, DOS environment, drives\n"
+      "                       (see examples/machine.toml)\n"
+      "  --headless           no terminal: keys from the key script, screens to the screen log\n"
+      "  --keys \"K K ...\"     the key script: key names separated by blanks (Enter Esc Tab\n"
+      "                       Backspace Del Ins Home End PgUp PgDn Up Down Left Right Space\n"
+      "                       F1..F10 CtrlX CtrlEnter), a single character for its key, and a\n"
+      "                       double-quoted text typed character by character\n"
+      "  --keys-file FILE     the key script from a file\n"
+      "  --screen-log FILE    append a dump of the screen each time a key is awaited and at\n"
+      "                       the end\n"
+      "  --real-time          waits take real time in headless runs too\n"
+      "  --record-keys FILE   write every key read, as a key script that --keys-file replays\n"
+      "  --help, --version    this text; the version\n";
   text +=
       "\nExamples:\n"
       "  " + name + "                                  install from the current directory\n"

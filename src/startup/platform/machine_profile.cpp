@@ -592,6 +592,11 @@ ProfileResult ApplyMachineProfileFile(const std::filesystem::path& file, Machine
   if (!stream || std::filesystem::is_directory(file, error)) {
     return ProfileResult{false, file.string() + ": cannot read the machine profile"};
   }
+  // A profile is a few kilobytes; anything far larger is not one.
+  constexpr std::uintmax_t kMaximumProfileBytes = 1 << 20;
+  if (std::filesystem::file_size(file, error) > kMaximumProfileBytes && !error) {
+    return ProfileResult{false, file.string() + ": too large for a machine profile (more than 1 MiB)"};
+  }
   std::ostringstream content;
   content << stream.rdbuf();
   if (stream.bad()) return ProfileResult{false, file.string() + ": cannot read the machine profile"};
