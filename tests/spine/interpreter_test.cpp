@@ -1,0 +1,256 @@
+#include "script/interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include "script/compiler.h"
+#include "spine_test_support.h"
+#include "startup/installer.h"
+#include "startup/platform/run_end.h"
+
+namespace qm {
+namespace {
+
+// Handlers record what they saw; the test reaches them through the installer.
+struct Seen {
+  std::vector<std::string> keywords;
+  std::vector<std::vector<std::string>> arguments;
+};
+
+Seen* g_seen = nullptr;  // set by the fixture for the duration of one test
+
+void Record(Installer& installer) {
+  const InterpreterState& state = installer.interpreterState;
+  std::vector<std::string> arguments;
+  for (int n = 1; n <= 10; ++n) {
+    if (state.HasArgument(n)) arguments.emplace_back(state.Argument(n));
+  }
+  g_seen->keywords.emplace_back(KeywordText(state.Current()->opcode));
+  g_seen->arguments.push_back(arguments);
+}
+
+void JumpToEnd(Installer& installer) { installer.interpreterState.current = kNoStatement; }
+
+class InterpreterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(machine_.Ok()) << machine_.Error();
+    installer_ = std::make_unique<Installer>(machine_.Get());
+    installer_->catalog = testing::EnglishCatalog();
+    g_seen = &seen_;
+    InterpreterHooks hooks;
+    hooks.traceHook = [this](const ScriptLine& line) { traced_.push_back(line.text.value_or("")); };
+    installer_->interpreter.SetHooks(hooks);
+  }
+  void TearDown() override { g_seen = nullptr; }
+
+  // Compiles the lines as the main script; the records keep their texts.
+  StatementList Compile(std::vector<std::string> lines) {
+    StatementList list;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      ScriptLine line;
+      if (!lines[i].empty()) line.text = lines[i];
+      line.line = static_cast<std::int16_t>(i);
+      list.push_back(line);
+    }
+    struct Quiet : CompileReporter {
+      void ReportStatementCompileError(int, int) override { ++errors; }
+      void ShowBlockKeywordNotice() override {}
+      void EndErrorReport() override {}
+      void DrawProgress(std::uint32_t, std::uint32_t) override {}
+      int errors = 0;
+    } reporter;
+    CompileState state;
+    EXPECT_EQ(CompileScript(list, state, {}, reporter, {}), CompileResult::kCompiled);
+    return list;
+  }
+
+  std::optional<int> Run(StatementList& list) {
+    try {
+      installer_->interpreter.RunScript(list, *installer_);
+    } catch (const RunEnd& end) {
+      return end.exitCode;
+    }
+    return std::nullopt;
+  }
+
+  TestMachine machine_{testing::MachineWithKeys("Enter")};
+  std::unique_ptr<Installer> installer_;
+  Seen seen_;
+  std::vector<std::string> traced_;
+};
+
+TEST_F(InterpreterTest, ArgumentsAreTheWordsAfterTheKeywordToTheEndOfTheLine) {
+  installer_->statements.Register(9, Record);  // Beep
+  StatementList list = Compile({"Beep  one two   three"});
+  EXPECT_EQ(Run(list), std::nullopt);
+  ASSERT_EQ(seen_.arguments.size(), 1u);
+  EXPECT_EQ(seen_.arguments[0], (std::vector<std::string>{"one two   three", "two   three", "three"}));
+}
+
+TEST_F(InterpreterTest, TenOffsetsAtMostAndTheTenthRunsToTheEnd) {
+  installer_->statements.Register(9, Record);
+  StatementList list = Compile({"Beep 1 2 3 4 5 6 7 8 9 10 11 12"});
+  EXPECT_EQ(Run(list), std::nullopt);
+  ASSERT_EQ(seen_.arguments[0].size(), 10u);
+  EXPECT_EQ(seen_.arguments[0][9], "10 11 12");
+  EXPECT_FALSE(installer_->interpreterState.HasArgument(11));
+}
+
+TEST_F(InterpreterTest, SelectorPrefixIsSkippedWhenItsBranchIsActive) {
+  installer_->statements.Register(27, Record);  // Delay
+  StatementList list = Compile({"InCase [X]", "=F5: Delay 100", "EndInCase"});
+  installer_->statements.Register(op::kInCase, [](Installer&) {});
+  installer_->statements.Register(op::kEndInCase, [](Installer&) {});
+  installer_->interpreterState.selectorTable[250] = 1;
+  EXPECT_EQ(Run(list), std::nullopt);
+  ASSERT_EQ(seen_.arguments.size(), 1u);
+  EXPECT_EQ(seen_.arguments[0], (std::vector<std::string>{"100"}));
+}
+
+TEST_F(InterpreterTest, InactiveSelectorDoesNothingNotEvenTheTraceHook) {
+  installer_->statements.Register(9, Record);
+  installer_->statements.Register(op::kInCase, [](Installer&) {});
+  installer_->statements.Register(op::kEndInCase, [](Installer&) {});
+  StatementList list = Compile({"InCase [X]", "=2: Beep", "EndInCase"});
+  EXPECT_EQ(Run(list), std::nullopt);
+  EXPECT_TRUE(seen_.keywords.empty());
+  // EndInCase belongs to the branch still open before it, so it is skipped too.
+  EXPECT_EQ(list[2].caseSelector, 2);
+  EXPECT_EQ(traced_, (std::vector<std::string>{"InCase [X]"}));
+}
+
+TEST_F(InterpreterTest, BareSelectorHasNoArguments) {
+  installer_->statements.Register(9, Record);
+  installer_->interpreterState.selectorTable[3] = 1;
+  ScriptLine line;
+  line.text = "=3:   ";
+  line.opcode = 9;
+  line.caseSelector = 3;
+  installer_->interpreter.PrepareArguments(line);
+  EXPECT_FALSE(installer_->interpreterState.HasArgument(1));
+}
+
+TEST_F(InterpreterTest, EmptyLinesBlockContentAndNoActionStatementsRunNothing) {
+  StatementList list = Compile({"", "", "QueFiles", "  file.txt", "EndQueFiles", "TestMode",
+                                "DelayScreenDraw", "AddFiles"});
+  // QueFiles has no handler in this test: it must be reported, so take it out.
+  list[2].opcode = kOpNoStatement;
+  EXPECT_EQ(Run(list), std::nullopt);
+  EXPECT_EQ(machine_.ConsoleText(), "");
+  EXPECT_EQ(traced_, (std::vector<std::string>{"EndQueFiles", "TestMode", "DelayScreenDraw", "AddFiles"}));
+}
+
+TEST_F(InterpreterTest, AssignmentsGoToTheAssignmentHandlerWithoutTrace) {
+  installer_->statements.Register(kOpAssignment, Record);
+  StatementList list = Compile({"Count := 5", "TestMode := 1", "[WorkingDirectory] := C:\\X"});
+  EXPECT_EQ(Run(list), std::nullopt);
+  ASSERT_EQ(seen_.arguments.size(), 3u);
+  EXPECT_EQ(seen_.arguments[0], (std::vector<std::string>{":= 5", "5"}));
+  EXPECT_TRUE(traced_.empty());
+}
+
+TEST_F(InterpreterTest, AssignmentIsNotExpandedButOtherStatementsAre) {
+  installer_->statements.Register(kOpAssignment, Record);
+  installer_->statements.Register(9, Record);
+  installer_->statements.Register(op::kIf, Record);
+  InterpreterHooks hooks;
+  hooks.expandText = [](std::string_view text) {
+    std::string out(text);
+    for (std::size_t at; (at = out.find("[V]")) != std::string::npos;) out.replace(at, 3, "value");
+    return out;
+  };
+  installer_->interpreter.SetHooks(hooks);
+  StatementList list = Compile({"Count := [V]", "Beep [V]", "If [V]", "EndIf"});
+  installer_->statements.Register(op::kEndIf, [](Installer&) {});
+  EXPECT_EQ(Run(list), std::nullopt);
+  ASSERT_EQ(seen_.arguments.size(), 3u);
+  EXPECT_EQ(seen_.arguments[0][1], "[V]");
+  EXPECT_EQ(seen_.arguments[1][0], "value");
+  EXPECT_EQ(seen_.arguments[2][0], "[V]");
+}
+
+TEST_F(InterpreterTest, DialogExpandsOnlyAfterItsName) {
+  InterpreterHooks hooks;
+  hooks.expandText = [](std::string_view text) {
+    std::string out(text);
+    for (std::size_t at; (at = out.find("[V]")) != std::string::npos;) out.replace(at, 3, "x");
+    return out;
+  };
+  installer_->interpreter.SetHooks(hooks);
+  ScriptLine line;
+  line.text = "Dialog [V] Title [V]";
+  line.opcode = 33;
+  installer_->interpreter.PrepareArguments(line);
+  EXPECT_EQ(installer_->interpreterState.workText, "Dialog [V] Title x");
+  EXPECT_EQ(installer_->interpreterState.Argument(1), "[V] Title x");
+}
+
+TEST_F(InterpreterTest, UnavailableStatementIsError134) {
+  StatementList list = Compile({"Ellipse 1 2 3"});
+  EXPECT_EQ(Run(list), 31);
+  EXPECT_NE(machine_.ConsoleText().find("On script line 1 we had a problem:\n \nError Code 2134\n"),
+            std::string::npos);
+}
+
+TEST_F(InterpreterTest, StatementWithoutAHandlerIsReportedAsNotAvailableYet) {
+  StatementList list = Compile({"TestMode", "Beep"});
+  installer_->run.exitCode = 44;
+  EXPECT_EQ(Run(list), 44);
+  EXPECT_NE(machine_.ConsoleText().find("On script line 2 we had a problem:\n \nError Code 2134\n"
+                                        "The statement Beep is not available in this version yet.\n"),
+            std::string::npos);
+}
+
+TEST_F(InterpreterTest, HandlersMayEndTheLoop) {
+  installer_->statements.Register(9, JumpToEnd);
+  StatementList list = Compile({"Beep", "Ellipse"});
+  EXPECT_EQ(Run(list), std::nullopt);
+  EXPECT_EQ(traced_, (std::vector<std::string>{"Beep"}));
+}
+
+TEST_F(InterpreterTest, CurrentLineFollowsTheStatement) {
+  std::vector<int> lines;
+  static std::vector<int>* s_lines = nullptr;
+  s_lines = &lines;
+  installer_->statements.Register(9, [](Installer& in) { s_lines->push_back(in.interpreterState.currentLine); });
+  StatementList list = Compile({"Beep", "", "Beep"});
+  EXPECT_EQ(Run(list), std::nullopt);
+  EXPECT_EQ(lines, (std::vector<int>{0, 2}));
+  s_lines = nullptr;
+}
+
+TEST(StatementTable, ExpandsOwnArgumentsForTheCountersConditionsAndDialog) {
+  for (const char* keyword : {"DecrementNumber", "DecrementString", "DecryptString", "EncryptString", "If",
+                              "IncrementNumber", "IncrementString", "Dialog", "While"}) {
+    EXPECT_TRUE(ExpandsOwnArguments(FindKeyword(keyword))) << keyword;
+  }
+  EXPECT_FALSE(ExpandsOwnArguments(FindKeyword("Beep")));
+  EXPECT_FALSE(ExpandsOwnArguments(kOpAssignment));
+}
+
+TEST(StatementTable, RegisterAndLookUp) {
+  StatementTable table;
+  EXPECT_FALSE(table.Has(9));
+  table.Register(9, [](Installer&) {});
+  EXPECT_TRUE(table.Has(9));
+  EXPECT_FALSE(table.Has(-1));
+  EXPECT_FALSE(table.Has(215));
+  table.Register(400, [](Installer&) {});  // outside the table: ignored
+  EXPECT_FALSE(table.Has(400));
+}
+
+TEST(ExtractionScript, QueuesTheCommandLineWordsExceptTheSwitchAndTheNames) {
+  std::vector<std::string> words = {"-x", "c:\\prod.pvl", "*.EXE", "SPEAK", "german", "README.TXT", "", "", ""};
+  StatementList list = BuildExtractionScript(words, "C:\\PROD.PVL");
+  ASSERT_EQ(list.size(), 5u);
+  EXPECT_EQ(list[0].text, "QueFiles");
+  EXPECT_EQ(list[0].opcode, FindKeyword("QueFiles"));
+  EXPECT_EQ(list[1].text, "*.EXE");
+  EXPECT_EQ(list[1].opcode, kOpBlockContent);
+  EXPECT_EQ(list[2].text, "README.TXT");
+  EXPECT_EQ(list[3].opcode, FindKeyword("EndQueFiles"));
+  EXPECT_EQ(list[4].opcode, FindKeyword("GetQuedFiles"));
+}
+
+}  // namespace
+}  // namespace qm
