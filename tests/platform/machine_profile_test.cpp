@@ -274,6 +274,11 @@ TEST(MachineProfile, FileErrorsNameTheFile) {
   ProfileResult missing = ApplyMachineProfileFile(folder.Path() / "none.toml", config);
   ASSERT_FALSE(missing.ok);
   EXPECT_NE(missing.error.find("none.toml: cannot read the machine profile"), std::string::npos) << missing.error;
+  std::filesystem::path huge = folder.Path() / "huge.toml";
+  std::ofstream(huge) << "# " << std::string(1100000, 'x') << "\n";
+  ProfileResult tooLarge = ApplyMachineProfileFile(huge, config);
+  ASSERT_FALSE(tooLarge.ok);
+  EXPECT_NE(tooLarge.error.find("huge.toml: too large"), std::string::npos) << tooLarge.error;
 }
 
 TEST(MachineProfile, RelativeDrivePathsAreTakenFromTheProfilesFolder) {
