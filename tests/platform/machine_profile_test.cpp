@@ -250,6 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ClockYear", "[clock]\nstart = 1975-01-01T10:00:00\n", 2, "from 1980 to 2099"},
         ErrorCase{"EnvironmentFull", kFullEnvironment.c_str(), 2, "out of environment space"},
         ErrorCase{"EnvironmentShrunk", kShrunkEnvironment.c_str(), 2, "strings do not fit"},
+        ErrorCase{"EnvironmentBadName", "[environment]\n\"A=B\" = \"x\"\n", 2, "not a name DOS can keep"},
+        ErrorCase{"EnvironmentNotText", "[environment]\nPATH = 5\n", 2, "[environment] PATH: expected a text"},
         ErrorCase{"EnvironmentNotCp437", "[environment]\nEURO = \"5 \xE2\x82\xAC\"\n", 2, "code page 437"},
         ErrorCase{"DriveLetter", "[[drive]]\nletter = \"1\"\npath = \".\"\n", 2, "is not a drive letter"},
         ErrorCase{"DriveMissingDirectory", "[[drive]]\nletter = \"D\"\npath = \"no/such/folder\"\n", 3, "is not a directory"},
