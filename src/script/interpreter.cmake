@@ -7,4 +7,4 @@ add_library(qm_interpreter STATIC
 )
 target_include_directories(qm_interpreter PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_features(qm_interpreter PUBLIC cxx_std_20)
-target_link_libraries(qm_interpreter PUBLIC qm_script qm_scramble qm_reporter qm_platform)
+target_link_libraries(qm_interpreter PUBLIC qm_script qm_scramble qm_libformat qm_reporter qm_platform)

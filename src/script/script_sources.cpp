@@ -12,10 +12,6 @@
 namespace qm {
 namespace {
 
-constexpr std::string_view kLibraryDataTag = "[PVL]";
-constexpr std::string_view kDirectoryTag = "[PVM]";
-constexpr std::string_view kScriptTag = "[SCRIPT]";
-constexpr std::size_t kScriptMemberHeader = 9;  // length byte and "[SCRIPT]"
 constexpr std::size_t kScriptFileProbe = 20;    // bytes read to tell a scrambled file
 
 // Closes a DOS file on every path out of ReadScript.
@@ -37,11 +33,6 @@ class OpenFile {
   bool open_ = true;
 };
 
-std::uint32_t Get32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 // Reads up to into.size() bytes at an absolute position; the count read.
 std::size_t ReadAt(DosFileSystem& files, DosHandle handle, std::uint32_t offset, std::span<std::uint8_t> into) {
   if (offset > 0x7FFFFFFFu) return 0;
@@ -59,16 +50,6 @@ std::optional<std::uint32_t> FileSize(DosFileSystem& files, DosHandle handle) {
   DosResult<std::uint32_t> end = files.Seek(handle, 0, DosSeek::kFromEnd);
   if (!end) return std::nullopt;
   return *end;
-}
-
-// A counted string tag (length byte, then the text) at an offset.
-bool TagAt(DosFileSystem& files, DosHandle handle, std::uint32_t offset, std::string_view tag, bool anyCase) {
-  std::array<std::uint8_t, 16> bytes{};
-  std::size_t want = tag.size() + 1;
-  if (ReadAt(files, handle, offset, std::span<std::uint8_t>(bytes.data(), want)) != want) return false;
-  if (bytes[0] != tag.size()) return false;
-  std::string_view text(reinterpret_cast<const char*>(bytes.data() + 1), tag.size());
-  return anyCase ? EqualsNoCase(text, tag) : text == tag;
 }
 
 [[noreturn]] void Fail(Machine& machine, const std::string& text, int exitCode) {
@@ -105,7 +86,7 @@ void LoadModule(Machine& machine, MessageCatalog& catalog, const ScriptSourceReq
                 ScriptSources& out) {
   DosFileSystem& files = machine.Files();
   ModuleLoadStatus status = ModuleLoadStatus::kLoaded;
-  if (request.languageModuleName || !out.trailer.ModuleAppended()) {
+  if (request.languageModuleName || !FieldNamesModule(out.trailer.trailer.moduleField)) {
     std::string path;
     if (request.languageModuleName) {
       path = out.installFromDirectory + *request.languageModuleName;
@@ -118,7 +99,7 @@ void LoadModule(Machine& machine, MessageCatalog& catalog, const ScriptSourceReq
     if (!loaded) Fail(machine, ErrorCodeLine(source_error::kNoLanguageModule), kModuleFailureExitCode);
     status = *loaded;
   } else {
-    status = LoadLanguageModule(files, programFile.Handle(), out.trailer.moduleOffset, catalog);
+    status = LoadLanguageModule(files, programFile.Handle(), out.trailer.trailer.moduleOffset, catalog);
   }
   if (status != ModuleLoadStatus::kLoaded) Fail(machine, ErrorCodeLine(ShownLoadError(status)), kModuleFailureExitCode);
   out.moduleLoaded = true;
@@ -126,52 +107,21 @@ void LoadModule(Machine& machine, MessageCatalog& catalog, const ScriptSourceReq
 
 }  // namespace
 
-bool TrailerFields::ModuleAppended() const {
-  return !moduleField.empty() && moduleField.front() == '[' && !StartsWithNoCase(moduleField, "[IML");
+DosFileByteSource::DosFileByteSource(DosFileSystem& files, DosHandle handle) : files_(files), handle_(handle) {
+  size_ = FileSize(files, handle).value_or(0);
 }
 
-std::optional<std::size_t> FindSignature(std::span<const std::uint8_t> tail) {
-  const std::size_t n = kTrailerSignature.size();
-  if (tail.size() < n) return std::nullopt;
-  for (std::size_t at = tail.size() - n + 1; at-- > 0;) {
-    if (std::memcmp(tail.data() + at, kTrailerSignature.data(), n) == 0) return at;
-  }
-  return std::nullopt;
-}
-
-std::optional<TrailerFields> ReadTrailer(DosFileSystem& files, DosHandle handle) {
-  std::optional<std::uint32_t> size = FileSize(files, handle);
-  if (!size) return std::nullopt;
-  std::uint32_t tailStart = *size > kTrailerSearchSize ? *size - static_cast<std::uint32_t>(kTrailerSearchSize) : 0;
-  std::vector<std::uint8_t> tail(*size - tailStart);
-  tail.resize(ReadAt(files, handle, tailStart, tail));
-  std::optional<std::size_t> at = FindSignature(tail);
-  if (!at) return std::nullopt;
-
-  TrailerFields fields;
-  fields.signatureAt = tailStart + static_cast<std::uint32_t>(*at);
-  // The four offsets after the signature; bytes missing at the end read as zero.
-  std::array<std::uint8_t, 16> after{};
-  ReadAt(files, handle, fields.signatureAt + static_cast<std::uint32_t>(kTrailerSignature.size()), after);
-  fields.script = Get32(after.data());
-  fields.header = Get32(after.data() + 4);
-  fields.data = Get32(after.data() + 8);
-  fields.directory = Get32(after.data() + 12);
-  // L, the field's length byte and the module field, 20 bytes before the signature.
-  if (fields.signatureAt >= kTrailerBeforeSignature) {
-    std::array<std::uint8_t, 19> before{};
-    ReadAt(files, handle, fields.TrailerStart(), before);
-    fields.moduleOffset = Get32(before.data());
-    fields.moduleField.assign(reinterpret_cast<const char*>(before.data() + 5), kModuleFieldSize);
-  }
-  return fields;
+std::size_t DosFileByteSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const {
+  if (offset > 0x7FFFFFFFu) return 0;
+  return qm::ReadAt(files_, handle_, static_cast<std::uint32_t>(offset), into);
 }
 
 std::optional<bool> CarriesTrailer(DosFileSystem& files, std::string_view path) {
   DosResult<DosHandle> opened = files.Open(path, DosAccess::kRead);
   if (!opened) return std::nullopt;
   OpenFile file(files, *opened);
-  return ReadTrailer(files, file.Handle()).has_value();
+  DosFileByteSource source(files, file.Handle());
+  return LocateLibraryTrailer(source).has_value();
 }
 
 std::string DirectoryOfPath(std::string_view path) {
@@ -202,7 +152,8 @@ void ReadScript(Machine& machine, MessageCatalog& catalog, const ScriptSourceReq
     out.installFromDrive = request.programFile.empty() ? request.currentDrive : AsciiUpper(request.programFile[0]);
   }
 
-  std::optional<TrailerFields> trailer = ReadTrailer(files, programFile.Handle());
+  DosFileByteSource programBytes(files, programFile.Handle());
+  std::optional<TrailerLocation> trailer = LocateLibraryTrailer(programBytes);
   if (!trailer) Fail(machine, ErrorCodeLine(source_error::kNoTrailer), kNoTrailerExitCode);
   out.trailer = *trailer;
   out.libraryAppended = false;
@@ -210,12 +161,10 @@ void ReadScript(Machine& machine, MessageCatalog& catalog, const ScriptSourceReq
   LoadModule(machine, catalog, request, programFile, out);
   if (request.extractionMode) return;
 
-  const TrailerFields& t = out.trailer;
-  out.libraryAppended = t.data != 0 && TagAt(files, programFile.Handle(), t.data, kLibraryDataTag, false) &&
-                        TagAt(files, programFile.Handle(), t.directory, kDirectoryTag, false);
-  out.scriptInProgramFile = t.script != 0 && TagAt(files, programFile.Handle(), t.script, kScriptTag, true);
+  AppendedContents contents = ExamineAppendedContents(programBytes, out.trailer);
+  out.libraryAppended = contents.library;
+  out.scriptInProgramFile = contents.script;
   out.outOfMemoryMessage = catalog.GetMessageLines(source_message::kOutOfMemory, MessageWidth(0));
-  std::uint32_t memberEnd = out.libraryAppended ? t.data : t.TrailerStart();
   if (!out.scriptInProgramFile) machine.ConsoleWrite(MessageLine(catalog, source_message::kBanner));
   if (!request.readScript) return;
 
@@ -226,8 +175,8 @@ void ReadScript(Machine& machine, MessageCatalog& catalog, const ScriptSourceReq
   std::uint32_t length = 0;
   bool scrambled = true;
   if (out.scriptInProgramFile) {
-    start = t.script + static_cast<std::uint32_t>(kScriptMemberHeader);
-    length = memberEnd > start ? memberEnd - start : 0;
+    start = static_cast<std::uint32_t>(contents.scriptStart);
+    length = contents.scriptEnd > contents.scriptStart ? static_cast<std::uint32_t>(contents.scriptEnd - contents.scriptStart) : 0;
   } else {
     std::string path = request.scriptFileName;
     if (path.empty()) {

@@ -14,20 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "library/library_trailer.h"
 #include "messages/message_catalog.h"
 #include "script/script_line.h"
 #include "script/script_reader.h"
 #include "startup/platform/machine.h"
 
 namespace qm {
-
-inline constexpr std::string_view kTrailerSignature = "934730434875";
-// The trailer is looked for in this many bytes at the end of the file.
-inline constexpr std::size_t kTrailerSearchSize = 2048;
-// The trailer's fields before the signature: L (4), a length byte and the
-// 14-character module field.
-inline constexpr std::size_t kTrailerBeforeSignature = 20;
-inline constexpr std::size_t kModuleFieldSize = 14;
 
 // Shown numbers of the start-up's own failures.
 namespace source_error {
@@ -48,29 +41,18 @@ inline constexpr int kCannotOpenScript = 132;
 inline constexpr int kNoTrailerExitCode = 31;
 inline constexpr int kModuleFailureExitCode = 255;
 
-// The trailer's fields, all absolute positions in the ProgramFile.
-struct TrailerFields {
-  std::uint32_t moduleOffset = 0;  // L
-  std::string moduleField;         // "[ENGLISH.LRM ]"
-  std::uint32_t script = 0;        // S
-  std::uint32_t header = 0;        // H
-  std::uint32_t data = 0;          // P
-  std::uint32_t directory = 0;     // D
-  std::uint32_t signatureAt = 0;   // where the signature starts
+// A DOS file opened through the machine, read as a byte source.
+class DosFileByteSource final : public ByteSource {
+ public:
+  DosFileByteSource(DosFileSystem& files, DosHandle handle);
+  std::uint64_t Size() const override { return size_; }
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const override;
 
-  // The trailer names a module inside the ProgramFile.
-  bool ModuleAppended() const;
-  // Where the trailer starts (20 bytes before the signature).
-  std::uint32_t TrailerStart() const { return signatureAt >= kTrailerBeforeSignature ? signatureAt - kTrailerBeforeSignature : 0; }
+ private:
+  DosFileSystem& files_;
+  DosHandle handle_;
+  std::uint64_t size_ = 0;
 };
-
-// The position of the signature in a file's tail, searched from the last
-// possible position to the first; nothing when it is not there.
-std::optional<std::size_t> FindSignature(std::span<const std::uint8_t> tail);
-
-// Reads the last 2048 bytes of an open file and finds the signature; the
-// trailer fields come from the file around it. Nothing without a signature.
-std::optional<TrailerFields> ReadTrailer(DosFileSystem& files, DosHandle handle);
 
 // Whether the file at a DOS path carries the signature in its last 2048
 // bytes; nullopt when it cannot be opened.
@@ -100,7 +82,7 @@ struct ScriptSourceHooks {
 struct ScriptSources {
   std::string installFromDirectory;  // ends in "\"
   char installFromDrive = 'A';
-  TrailerFields trailer;
+  TrailerLocation trailer;           // where the trailer is and what it holds
   bool libraryAppended = false;      // "[PVL]" at P and "[PVM]" at D
   bool scriptInProgramFile = false;  // "[SCRIPT]" at S
   bool moduleLoaded = false;

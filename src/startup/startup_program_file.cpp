@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "library/library_trailer.h"
 #include "script/script_sources.h"
 #include "script/text_compare.h"
 #include "startup/platform/dos_attributes.h"
@@ -63,7 +64,7 @@ bool HostFileCarriesTrailer(const std::filesystem::path& file) {
   in.seekg(start);
   in.read(reinterpret_cast<char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
   tail.resize(static_cast<std::size_t>(in.gcount()));
-  return FindSignature(tail).has_value();
+  return FindTrailerInTail(tail).has_value();
 }
 
 std::optional<std::string> DosPathOfHostFile(Machine& machine, const std::filesystem::path& file) {

@@ -117,7 +117,7 @@ TEST_F(SourcesTest, TheSignatureNearestTheEndCounts) {
   file += Trailer(moduleAt, "[ENGLISH.LRM ]", scriptAt, 0, 0, 0);
   Put("SETUP.EXE", file);
   EXPECT_EQ(Read(), std::nullopt);
-  EXPECT_EQ(out_.trailer.script, scriptAt);
+  EXPECT_EQ(out_.trailer.trailer.offsets.script, scriptAt);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"Beep"}));
 }
 
@@ -302,15 +302,6 @@ TEST(DirectoryOfPath, CutAfterTheLastSeparator) {
   EXPECT_EQ(DirectoryOfPath("C:\\PRODUCT\\SETUP.EXE"), "C:\\PRODUCT\\");
   EXPECT_EQ(DirectoryOfPath("A:SETUP.EXE"), "A:\\");
   EXPECT_EQ(DirectoryOfPath("SETUP.EXE"), "\\");
-}
-
-TEST(FindSignature, FromTheEndBackwards) {
-  std::string tail = "xx934730434875yy934730434875";
-  std::vector<std::uint8_t> bytes(tail.begin(), tail.end());
-  EXPECT_EQ(FindSignature(bytes), std::optional<std::size_t>(16));
-  bytes.resize(27);
-  EXPECT_EQ(FindSignature(bytes), std::optional<std::size_t>(2));
-  EXPECT_EQ(FindSignature(std::vector<std::uint8_t>(5, '9')), std::nullopt);
 }
 
 }  // namespace
