@@ -305,6 +305,28 @@ TEST(MachineServices, DrivesThatCannotBeSetUpAreReported) {
   EXPECT_NE(test.Error().find("drive 1"), std::string::npos) << test.Error();
 }
 
+TEST(MachineServices, MachinesInOneProcessShareNothing) {
+  TestMachineOptions first;
+  first.keys = "a b";
+  first.config.facts.video.adapter = VideoAdapter::kCga;
+  TestMachineOptions second;
+  second.keys = "x";
+  second.config.environment.Set("PATH", "D:\\BIN");
+  TestMachine one(std::move(first));
+  TestMachine two(std::move(second));
+  ASSERT_TRUE(one.Ok() && two.Ok()) << one.Error() << two.Error();
+  EXPECT_NE(one.Root(), two.Root());
+  EXPECT_EQ(one.Get().ReadKey(), 'a');
+  EXPECT_EQ(two.Get().ReadKey(), 'x');
+  EXPECT_EQ(one.Get().ReadKey(), 'b');
+  EXPECT_EQ(one.Get().DisplayCombination(), std::nullopt);
+  EXPECT_EQ(two.Get().DisplayCombination(), 0x08);
+  EXPECT_EQ(one.Get().Environment().Get("PATH"), "C:\\DOS");
+  EXPECT_EQ(two.Get().Environment().Get("PATH"), "D:\\BIN");
+  one.Get().PutCell(0, 0, Cell{'1', 0x07});
+  EXPECT_EQ(two.Get().GetCell(0, 0).character, ' ');
+}
+
 TEST(MachineServices, TestMachineFoldersGoAway) {
   std::filesystem::path root;
   {
