@@ -116,6 +116,8 @@ struct PathSearchHost {
 // Everything an expansion or a text function may use. The spine keeps one per
 // run and sets line to the 1-based line of the statement being run.
 struct ValueContext {
+  ValueContext(VariableStore& valueStore, ValueReporter& valueReporter) : store(valueStore), reporter(valueReporter) {}
+
   VariableStore& store;
   ValueReporter& reporter;
   SystemValues* systemValues = nullptr;
