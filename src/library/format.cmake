@@ -2,6 +2,7 @@
 # Pure format code: readers work on byte sources, never on the machine.
 add_library(qm_libformat STATIC
   ${CMAKE_CURRENT_LIST_DIR}/byte_source.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/disk_identification.cpp
   ${CMAKE_CURRENT_LIST_DIR}/find_member.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_directory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_header.cpp

@@ -296,7 +296,16 @@ size = "1.44M"
   EXPECT_NE(list.output.find("Volume 2:   disk \"Disk Two\", label \"SET_2\""), std::string::npos) << list.output;
   ToolRun verify = RunTool({"verify", (dir / "out/DISK1/SET.001").string()});
   EXPECT_EQ(verify.exitCode, 0) << verify.output;
+  EXPECT_NE(verify.output.find("volume 3: " + (dir / "out/DISK3/DISK.ID").string() + " OK"), std::string::npos)
+      << verify.output;
   ExpectExtractsAll(dir / "out/DISK1/SET.001", dir);
+
+  // A DISK.ID that names another disk would keep the installer asking for it.
+  WriteText(dir / "out/DISK2/DISK.ID", "Three Disk Product\r\nRelease 3\r\nDisk One\r\n");
+  ToolRun wrongId = RunTool({"verify", (dir / "out/DISK1/SET.001").string()});
+  EXPECT_EQ(wrongId.exitCode, 1);
+  EXPECT_NE(wrongId.output.find("1 DISK.ID file(s) do not match"), std::string::npos) << wrongId.output;
+  EXPECT_NE(wrongId.output.find("5 members, 0 failed"), std::string::npos) << wrongId.output;
 
   // A missing disk fails the members that need it.
   std::filesystem::remove(dir / "out/DISK3/SET.003");

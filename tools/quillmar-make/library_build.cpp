@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "library/codec/crc32.h"
 #include "library/codec/implode.h"
+#include "library/disk_identification.h"
 #include "library/library_writer.h"
 #include "library_host_files.h"
 #include "library_manifest.h"
@@ -20,9 +21,6 @@ namespace qm::tool {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The disk identification file reads up to this many bytes.
-constexpr std::size_t kDiskIdLimit = 246;
 
 std::string Line(const LibraryManifest& manifest, int line) { return manifest.file + ":" + std::to_string(line) + ": "; }
 
@@ -64,7 +62,7 @@ DosDateTime StampOf(const ManifestMember& member) {
 }
 
 std::string DiskIdText(const LibraryManifest& manifest, const ManifestVolume& volume) {
-  return manifest.title + "\r\n" + manifest.version + "\r\n" + volume.diskName + "\r\n";
+  return MakeDiskIdText(manifest.title, manifest.version, volume.diskName);
 }
 
 struct OutputFile {
@@ -126,9 +124,9 @@ void BuildLibraryCommand(const fs::path& manifestPath, const fs::path& outputDir
     std::uint64_t diskIdSize = 0;
     if (manifest.diskId) {
       std::string text = DiskIdText(manifest, volume);
-      if (text.size() > kDiskIdLimit) {
+      if (text.size() > kDiskIdReadLimit) {
         throw ToolError(Line(manifest, volume.line) + "DISK.ID would be " + std::to_string(text.size()) +
-                        " bytes (title, version and disk name); the installer reads only " + std::to_string(kDiskIdLimit));
+                        " bytes (title, version and disk name); the installer reads only " + std::to_string(kDiskIdReadLimit));
       }
       diskIdSize = (text.size() + volume.cluster - 1) / volume.cluster * volume.cluster;
     }
@@ -171,7 +169,7 @@ void BuildLibraryCommand(const fs::path& manifestPath, const fs::path& outputDir
     outputs.push_back({directory / name, std::move(built.files[v])});
     if (manifest.diskId) {
       std::string text = DiskIdText(manifest, manifest.volumes[v]);
-      outputs.push_back({directory / "DISK.ID", std::vector<std::uint8_t>(text.begin(), text.end())});
+      outputs.push_back({directory / std::string(kDiskIdFileName), std::vector<std::uint8_t>(text.begin(), text.end())});
     }
   }
   WriteAll(outputs);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "commands.h"
+#include "library/disk_identification.h"
 #include "library/find_member.h"
 #include "library/member_unpack.h"
 #include "library_open.h"
@@ -132,10 +133,36 @@ void VerifyLibraryCommand(const fs::path& path) {
       ++failed;
     }
   }
+  // With disk identification on, each disk folder's DISK.ID must name the
+  // product, the version and that disk, or the installer keeps asking for it.
+  const LibraryHeader& header = library.image.header;
+  std::size_t idFailed = 0;
+  if (header.diskIdMode != 0 && library.image.form == LibraryForm::kSeparateFile) {
+    for (unsigned v = 1; v <= header.VolumeCount(); ++v) {
+      fs::path volumePath = library.volumes->PathOf(v);
+      if (volumePath.empty() && library.volumes->OpenVolume(v)) volumePath = library.volumes->PathOf(v);
+      if (volumePath.empty()) continue;
+      fs::path idPath = volumePath.parent_path() / std::string(kDiskIdFileName);
+      std::error_code error;
+      if (!fs::exists(idPath, error)) {
+        std::printf("volume %u: no %s beside %s\n", v, std::string(kDiskIdFileName).c_str(), volumePath.string().c_str());
+        continue;
+      }
+      if (DiskIdMatches(ReadHostFile(idPath), header, v)) {
+        std::printf("volume %u: %s OK\n", v, idPath.string().c_str());
+      } else {
+        std::printf("volume %u: %s FAILED: its lines do not name \"%s\", \"%s\" and \"%s\"\n", v, idPath.string().c_str(),
+                    Shown(header.title).c_str(), Shown(header.version).c_str(), Shown(header.volumes[v - 1].diskName).c_str());
+        ++idFailed;
+      }
+    }
+  }
   std::printf("%zu members, %zu failed\n", library.image.members.size(), failed);
-  if (failed != 0) {
-    throw ToolError(path.string() + ": " + std::to_string(failed) + " of " + std::to_string(library.image.members.size()) +
-                    " members failed");
+  if (failed != 0 || idFailed != 0) {
+    std::string what;
+    if (failed != 0) what = std::to_string(failed) + " of " + std::to_string(library.image.members.size()) + " members failed";
+    if (idFailed != 0) what += std::string(what.empty() ? "" : "; ") + std::to_string(idFailed) + " DISK.ID file(s) do not match";
+    throw ToolError(path.string() + ": " + what);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "library_open.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "commands.h"
@@ -23,14 +24,21 @@ std::vector<MemberData> ReadPackedMembers(OpenedLibrary& library) {
   for (const MemberRecord& record : library.image.members) {
     MemberData member;
     member.record = record;
-    member.packed.resize(record.packedSize);
     if (!reader.BeginMember(record)) {
       char text[64];
       std::snprintf(text, sizeof text, ": volume %u cannot be found", unsigned{record.volume});
       throw ToolError(library.path.string() + ": member " + record.name + text);
     }
-    if (reader.Read(member.packed) != member.packed.size()) {
-      throw ToolError(library.path.string() + ": member " + record.name + ": packed data is cut short");
+    // Read in blocks, so that a damaged size claims no more memory than the
+    // library really holds.
+    constexpr std::size_t kBlock = 1 << 16;
+    while (member.packed.size() < record.packedSize) {
+      std::size_t at = member.packed.size();
+      std::size_t want = std::min<std::size_t>(kBlock, record.packedSize - at);
+      member.packed.resize(at + want);
+      if (reader.Read(std::span<std::uint8_t>(member.packed).subspan(at)) != want) {
+        throw ToolError(library.path.string() + ": member " + record.name + ": packed data is cut short");
+      }
     }
     members.push_back(std::move(member));
   }
