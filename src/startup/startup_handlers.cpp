@@ -15,7 +15,8 @@ void AppendStatementLog(Installer& installer, const ScriptLine& statement) {
   char failure[200];
   DosResult<DosHandle> opened = files.Open(path, DosAccess::kWrite);
   if (!opened) {
-    if (opened.Error() == DosError::kFileNotFound) {
+    const DosError error = opened.Error();
+    if (error == DosError::kFileNotFound || error == DosError::kPathNotFound || error == DosError::kInvalidDrive) {
       opened = files.Create(path);
       if (!opened) {
         std::snprintf(failure, sizeof failure, "Unable to create %s", path.c_str());
