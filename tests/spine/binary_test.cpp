@@ -1,0 +1,206 @@
+// Headless runs of the real quillmar binary on product directories built
+// with quillmar-make: the installer with its module and script bundled
+// behind it, and the separate-file form (module, scrambled script and a
+// library-carrying installer side by side).
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "spine_test_support.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs program with args in directory, standard output and error captured.
+Outcome RunIn(const fs::path& directory, const std::string& program, const std::vector<std::string>& args) {
+  fs::path outFile = directory / ".stdout";
+  fs::path errFile = directory / ".stderr";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(directory.c_str()) != 0) ::_exit(127);
+    int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  Outcome outcome;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+  outcome.out = testing::ReadHostFile(outFile);
+  outcome.err = testing::ReadHostFile(errFile);
+  fs::remove(outFile);
+  fs::remove(errFile);
+  return outcome;
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+class ProductDirectory : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = (fs::temp_directory_path() / "qm-spine-XXXXXX").string();
+    root_ = ::mkdtemp(pattern.data());
+    fs::path source = root_ / "source";
+    fs::create_directories(source);
+    WriteText(source / "README.TXT", "Read me.\r\n");
+    WriteText(source / "manifest.toml",
+              "[library]\nname = \"PRODUCT\"\ntitle = \"Test Product\"\nform = \"pvl\"\n\n"
+              "[[member]]\nsource = \"README.TXT\"\ngroups = [1]\n");
+    ASSERT_EQ(Make({"build-library", (source / "manifest.toml").string(), "-o", (root_ / "lib").string(), "-q"}), 0);
+    WriteText(root_ / "stub.exe", "MZ installer stub");
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  static int Make(const std::vector<std::string>& args) { return RunIn(fs::current_path(), QUILLMAR_MAKE_PATH, args).exitCode; }
+
+  // A fresh directory with the installer bundled: quillmar + module + script.
+  fs::path Bundled(const std::string& name, const std::string& script) {
+    fs::path dir = root_ / name;
+    fs::create_directories(dir);
+    WriteText(root_ / (name + ".inf"), script);
+    EXPECT_EQ(Make({"bundle", "--exe", QUILLMAR_PATH, "--module", std::string(QUILLMAR_DATA_DIR) + "/ENGLISH.LRM",
+                    "--script", (root_ / (name + ".inf")).string(), "-o", (dir / "SETUP.EXE").string()}),
+              0);
+    fs::permissions(dir / "SETUP.EXE", fs::perms::owner_exec, fs::perm_options::add);
+    return dir;
+  }
+
+  // A fresh directory in the separate-file form.
+  fs::path Separate(const std::string& name, const std::string& script) {
+    fs::path dir = root_ / name;
+    fs::create_directories(dir);
+    EXPECT_EQ(Make({"bundle", "--exe", (root_ / "stub.exe").string(), "--library", (root_ / "lib" / "PRODUCT.PVL").string(),
+                    "-o", (dir / "SETUP.EXE").string()}),
+              0);
+    fs::copy_file(fs::path(QUILLMAR_DATA_DIR) / "ENGLISH.LRM", dir / "ENGLISH.LRM");
+    fs::copy_file(fs::path(QUILLMAR_DATA_DIR) / "listerrs.idx", dir / "listerrs.idx");
+    WriteText(root_ / (name + ".plain"), script);
+    EXPECT_EQ(Make({"scramble", (root_ / (name + ".plain")).string(), "-o", (dir / "INSTALL.INF").string()}), 0);
+    return dir;
+  }
+
+  static fs::path root_;
+};
+
+fs::path ProductDirectory::root_;
+
+TEST_F(ProductDirectory, BundledInstallerShowsItsVersion) {
+  fs::path dir = Bundled("version", "TestMode\r\n");
+  Outcome run = RunIn(dir, (dir / "SETUP.EXE").string(), {"--headless", "-V"});
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(run.out, "\nSETUP\n\nVersion 4.08d - SETUP\n\n");
+  Outcome help = RunIn(dir, (dir / "SETUP.EXE").string(), {"--headless", "-?"});
+  EXPECT_EQ(help.exitCode, 255);
+  EXPECT_NE(help.out.find("\nCommand Line Options:\n-m ..."), std::string::npos);
+}
+
+TEST_F(ProductDirectory, BundledInstallerRunsItsScriptToTheEnd) {
+  fs::path dir = Bundled("ends", "TestMode\r\n;; nothing to do\r\nDelayScreenDraw\r\n");
+  Outcome run = RunIn(dir, (dir / "SETUP.EXE").string(), {"--headless"});
+  EXPECT_EQ(run.exitCode, 31);
+  EXPECT_EQ(run.out, "\nSETUP\n\n");
+  // Started from elsewhere, its folder becomes a drive of its own.
+  Outcome away = RunIn(root_, (dir / "SETUP.EXE").string(), {"--headless", "-DG1"});
+  EXPECT_EQ(away.exitCode, 31);
+  EXPECT_NE(away.out.find("Calling script interpreter\n"), std::string::npos);
+}
+
+TEST_F(ProductDirectory, BundledInstallerReportsCompileErrors) {
+  fs::path dir = Bundled("errors", "TestMode\r\nNoSuchThing\r\nIf [X]\r\n");
+  Outcome run = RunIn(dir, (dir / "SETUP.EXE").string(), {"--headless"});
+  EXPECT_EQ(run.exitCode, 31);
+  EXPECT_EQ(run.out, "\nSETUP\n\nError Code 2025 on line 2\n\n");
+}
+
+TEST_F(ProductDirectory, SeparateFilesAreFoundBesideTheInstaller) {
+  fs::path dir = Separate("separate", "TestMode\r\nDelayScreenDraw\r\n");
+  Outcome run = RunIn(dir, QUILLMAR_PATH, {"--headless"});
+  EXPECT_EQ(run.exitCode, 31);
+  EXPECT_EQ(run.out, "\nSETUP\n\nQuillmar Installer - script-driven software installation\n\n");
+}
+
+TEST_F(ProductDirectory, SeparateFormEndChecks) {
+  fs::path dir = Separate("endcheck", "Procedure Main\r\nTestMode\r\n");
+  Outcome run = RunIn(dir, QUILLMAR_PATH, {"--headless"});
+  EXPECT_EQ(run.exitCode, 31);
+  EXPECT_NE(run.out.find("\nError Code 2218 on line 0\n"), std::string::npos);
+}
+
+TEST_F(ProductDirectory, FatalReportWaitsForItsKeyAndShowsTheExplanation) {
+  fs::path dir = Separate("fatal", "TestMode\r\nForceError\r\n");
+  Outcome run = RunIn(dir, QUILLMAR_PATH, {"--headless", "--keys", "Enter"});
+  EXPECT_EQ(run.exitCode, 31);
+  EXPECT_NE(run.out.find("\nOn script line 2 we had a problem:\n \nError Code 2172\n"), std::string::npos);
+  EXPECT_NE(run.out.find("\n \n Press a key to continue.\n"), std::string::npos);
+  // Without the key the run stops instead of waiting for ever.
+  Outcome noKey = RunIn(dir, QUILLMAR_PATH, {"--headless"});
+  EXPECT_EQ(noKey.exitCode, 255);
+  EXPECT_NE(noKey.err.find("key script is used up"), std::string::npos);
+}
+
+TEST_F(ProductDirectory, TwoScriptsWithoutAChoiceEndWithMessage30) {
+  fs::path dir = Separate("two", "TestMode\r\n");
+  fs::copy_file(dir / "INSTALL.INF", dir / "OTHER.INF");
+  Outcome run = RunIn(dir, QUILLMAR_PATH, {"--headless"});
+  EXPECT_EQ(run.exitCode, 31);
+  EXPECT_NE(run.out.find("\nPlease choose an available script on the command line.\n"), std::string::npos);
+  Outcome chosen = RunIn(dir, QUILLMAR_PATH, {"--headless", "other.inf"});
+  EXPECT_EQ(chosen.exitCode, 31);
+}
+
+TEST_F(ProductDirectory, NoTrailerIs2229) {
+  fs::path dir = root_ / "plain";
+  fs::create_directories(dir);
+  WriteText(dir / "SETUP.EXE", "MZ without any trailer");
+  Outcome run = RunIn(dir, QUILLMAR_PATH, {"--headless", "-DPA:\\SETUP.EXE"});
+  EXPECT_EQ(run.exitCode, 31);
+  EXPECT_EQ(run.out, "\nSETUP\n\nError Code 2229\n\n");
+}
+
+TEST_F(ProductDirectory, NoLanguageModuleIs2232) {
+  fs::path dir = Separate("nomodule", "TestMode\r\n");
+  fs::remove(dir / "ENGLISH.LRM");
+  Outcome run = RunIn(dir, QUILLMAR_PATH, {"--headless"});
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(run.out, "\nSETUP\n\nError Code 2232\n\n");
+}
+
+TEST_F(ProductDirectory, NoProgramFileIs2020) {
+  fs::path dir = root_ / "empty";
+  fs::create_directories(dir);
+  Outcome run = RunIn(dir, QUILLMAR_PATH, {"--headless"});
+  EXPECT_EQ(run.exitCode, 31);
+  EXPECT_EQ(run.out, "\nError Code 2020, file \n\n");
+}
+
+}  // namespace
+}  // namespace qm
