@@ -81,6 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
                   Lib() + "[[volume]]\nsize = 700\ncluster = 64\n[[volume]]\n" + kMember, 4, "for the directory and header alone"},
         ErrorCase{"disk_too_small_for_disk_id",
                   Lib("disk-id = true\n") + "[[volume]]\nsize = 512\n" + kMember, 5, "nothing is left"},
+        ErrorCase{"wildcard_without_match", Lib() + "[[member]]\nsource = \"*.DOC\"\n", 5, "no file matches"},
+        ErrorCase{"wildcard_with_name", Lib() + "[[member]]\nsource = \"*.*\"\nname = \"X.TXT\"\n", 6,
+                  "names each member after its file"},
         ErrorCase{"pvl_with_two_volumes", Lib("form = \"pvl\"\n") + "[[volume]]\n[[volume]]\n" + kMember, 4,
                   "holds one volume"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.what); });

@@ -394,6 +394,37 @@ TEST(ToolRoundTrip, BundledExecutable) {
   EXPECT_FALSE(std::filesystem::exists(dir / "BAD.EXE"));
 }
 
+TEST(ToolRoundTrip, WildcardSourcesNameEachMemberAfterItsFile) {
+  TempFolder dir;
+  WriteBytes(dir / "g/TWO.TXT", test::Text(100));
+  WriteBytes(dir / "g/ONE.TXT", test::Text(200));
+  WriteBytes(dir / "g/three.txt", test::Text(300));
+  WriteBytes(dir / "g/X.BIN", test::Pattern(50, 1));
+  WriteText(dir / "manifest.toml", R"([library]
+name = "GLOB"
+title = "Wildcards"
+[[member]]
+source = "g/*.TXT"
+groups = [4]
+date = 1990-01-01
+[[member]]
+source = "g/*.txt"
+)");
+  ToolRun build = RunTool({"build-library", (dir / "manifest.toml").string(), "-o", (dir / "out").string(), "-q"});
+  ASSERT_EQ(build.exitCode, 0) << build.output;
+  std::vector<std::uint8_t> bytes = ReadBytes(dir / "out/GLOB.PVL");
+  SpanByteSource source(bytes);
+  LibraryOpenResult opened = ReadSeparateLibrary(source);
+  ASSERT_EQ(opened.status, LibraryOpenStatus::kOk);
+  ASSERT_EQ(opened.image.members.size(), 3u);
+  EXPECT_EQ(opened.image.members[0].name, "ONE.TXT");
+  EXPECT_EQ(opened.image.members[1].name, "TWO.TXT");
+  EXPECT_EQ(opened.image.members[2].name, "THREE.TXT");
+  EXPECT_EQ(opened.image.members[1].groups[0], 4);
+  EXPECT_EQ(opened.image.members[1].unpackedSize, 100u);
+  EXPECT_EQ(opened.image.members[2].groups[0], 0);
+}
+
 TEST(ToolRoundTrip, ExampleProductBuildsAndVerifies) {
   TempFolder dir;
   ToolRun build = RunTool({"build-library", std::string(QM_SOURCE_DIR) + "/examples/product/manifest.toml", "-o",

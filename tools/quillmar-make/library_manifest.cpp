@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include <fnmatch.h>
+
 #include <toml++/toml.h>
 
 #include "commands.h"
@@ -279,6 +281,27 @@ class ManifestReader {
     manifest_.volumes.push_back(std::move(volume));
   }
 
+  // The files a source names: one file, or every file in its folder whose
+  // name matches the wildcards ("files/*.TXT"), in name order.
+  std::vector<fs::path> SourceFiles(const toml::node& source, const std::string& text) const {
+    fs::path path = base_ / fs::path(text);
+    std::string pattern = path.filename().string();
+    std::error_code error;
+    if (pattern.find_first_of("*?[") == std::string::npos) {
+      if (!fs::is_regular_file(path, error)) Fail(source.source(), "[[member]] source: " + path.string() + ": no such file");
+      return {path};
+    }
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(path.parent_path(), error)) {
+      if (entry.is_regular_file(error) && ::fnmatch(pattern.c_str(), entry.path().filename().c_str(), 0) == 0) {
+        files.push_back(entry.path());
+      }
+    }
+    std::sort(files.begin(), files.end());
+    if (files.empty()) Fail(source.source(), "[[member]] source: no file matches " + path.string());
+    return files;
+  }
+
   void ReadMember(const toml::table& table) {
     CheckKeys(table, "[[member]]", {"source", "name", "groups", "queue-together", "destination", "attributes", "date", "time",
                                     "packing", "literals", "dictionary", "queue-flags"});
@@ -286,29 +309,9 @@ class ManifestReader {
     member.line = static_cast<int>(table.source().begin.line);
     const toml::node* source = table.get("source");
     if (!source) Fail(table.source(), "[[member]] needs a source: the file to pack");
-    std::string sourceText = String(*source, "[[member]] source");
-    member.source = base_ / fs::path(sourceText);
-    std::error_code error;
-    if (!fs::is_regular_file(member.source, error)) {
-      Fail(source->source(), "[[member]] source: " + member.source.string() + ": no such file");
-    }
-    if (const toml::node* node = table.get("name")) {
-      member.name = Upper(DosText(*node, "[[member]] name", 12));
-      if (!IsDosMemberName(member.name)) {
-        Fail(node->source(), "[[member]] name: " + Quoted(member.name) + " is not an 8.3 name");
-      }
-    } else {
-      Utf8ToCp437Result converted = Utf8ToCp437(member.source.filename().string());
-      member.name = Upper(converted.text);
-      if (!converted.ok() || !IsDosMemberName(member.name)) {
-        Fail(source->source(), "[[member]] source: the file name " + Quoted(member.source.filename().string()) +
-                                   " is not an 8.3 name; give the member's name with name = \"...\"");
-      }
-    }
-    auto [at, added] = names_.emplace(member.name, member.line);
-    if (!added) {
-      Fail(table.source(), "[[member]] name " + Quoted(member.name) + " is already used by the member on line " + std::to_string(at->second));
-    }
+    std::vector<fs::path> files = SourceFiles(*source, String(*source, "[[member]] source"));
+    const toml::node* name = table.get("name");
+    if (name && files.size() > 1) Fail(name->source(), "[[member]] name: a source with wildcards names each member after its file");
     if (const toml::node* node = table.get("groups")) member.groups = GroupList(*node, "[[member]] groups");
     if (const toml::node* node = table.get("queue-together")) member.queueTogether = GroupList(*node, "[[member]] queue-together");
     if (const toml::node* node = table.get("destination")) {
@@ -330,8 +333,30 @@ class ManifestReader {
     member.packing = defaultPacking_;
     ReadPacking(table, "[[member]]", member.packing);
     ReadStamp(table, member);
-    manifest_.members.push_back(std::move(member));
-    if (manifest_.members.size() > 65535) Fail(table.source(), "too many members: at most 65535");
+
+    for (const fs::path& file : files) {
+      member.source = file;
+      if (name) {
+        member.name = Upper(DosText(*name, "[[member]] name", 12));
+        if (!IsDosMemberName(member.name)) {
+          Fail(name->source(), "[[member]] name: " + Quoted(member.name) + " is not an 8.3 name");
+        }
+      } else {
+        Utf8ToCp437Result converted = Utf8ToCp437(file.filename().string());
+        member.name = Upper(converted.text);
+        if (!converted.ok() || !IsDosMemberName(member.name)) {
+          Fail(source->source(), "[[member]] source: the file name " + Quoted(file.filename().string()) +
+                                     " is not an 8.3 name; give the member's name with name = \"...\"");
+        }
+      }
+      auto [at, added] = names_.emplace(member.name, member.line);
+      if (!added) {
+        Fail(table.source(), "[[member]] name " + Quoted(member.name) + " is already used by the member on line " +
+                                 std::to_string(at->second));
+      }
+      manifest_.members.push_back(member);
+      if (manifest_.members.size() > 65535) Fail(table.source(), "too many members: at most 65535");
+    }
   }
 
   void ReadStamp(const toml::table& table, ManifestMember& member) const {
