@@ -1,0 +1,12 @@
+#include "values/reporter_adapter.h"
+
+#include "startup/platform/run_end.h"
+
+namespace qm {
+
+void ReporterForValues::EndAfterDefinitionErrors(std::string_view summary) {
+  machine_.ConsoleWrite(summary);
+  throw RunEnd{kCompileErrorExitCode};
+}
+
+}  // namespace qm
