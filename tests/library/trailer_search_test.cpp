@@ -48,9 +48,10 @@ TEST(TrailerSearch, OccurrenceNearestTheEndCounts) {
 }
 
 TEST(TrailerSearch, OnlyTheLast2048BytesAreSearched) {
-  // Signature begins 20 bytes into the trailer: a trailer whose signature
-  // starts exactly 2048 bytes before the end is found, one byte earlier not.
-  for (std::size_t after : {std::size_t{2048 - 48}, std::size_t{2048 - 28}, std::size_t{2048 - 27}}) {
+  // The whole trailer must lie in the tail: one whose signature is inside
+  // it but whose first bytes are not (2008) is passed over, since its module
+  // offset cannot be read from the tail.
+  for (std::size_t after : {std::size_t{2048 - 48}, std::size_t{2048 - 40}, std::size_t{2048 - 28}, std::size_t{2048 - 27}}) {
     std::vector<std::uint8_t> file = WithTrailer(4000, Sample(1), after);
     SpanByteSource source(file);
     bool expected = after <= 2048 - 48;  // the whole trailer must lie within the searched tail
