@@ -5,6 +5,7 @@
 #include "startup/platform/dos_files.h"
 #include "values/assignment.h"
 #include "values/full_path_to.h"
+#include "values/library_file_list.h"
 #include "value_test_support.h"
 
 namespace qm {
@@ -285,6 +286,33 @@ TEST_F(FileFunctions, ADriveThatCannotBeSelectedIs216) {
   f.context.pathSearch.searchableDrive = [](char letter, bool) { return letter == 'Q'; };
   EXPECT_EQ(EvaluateTextValue(f.context, "FullPathTo X.EXE SEARCH ALLFIXED"), std::nullopt);
   EXPECT_EQ(f.reporter.Codes(), (std::vector<int>{216}));
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(LibraryFileList, MembersInDirectoryOrderWithTheUnpackedSize) {
+  MemberRecord first;
+  first.name = "README.TXT";
+  first.packedSize = 100;
+  first.unpackedSize = 2500;
+  first.date = static_cast<std::uint16_t>(((1996 - 1980) << 9) | (7 << 5) | 14);
+  first.time = static_cast<std::uint16_t>((23 << 11) | (59 << 5) | 29);
+  MemberRecord second;
+  second.name = "A.EXE";
+  const std::vector<MemberRecord> members{first, second};
+
+  ValuesFixture f;
+  f.store.AddTextArray(0, "[Files]");
+  f.context.libraryMembers = [&] { return std::optional<std::vector<ListedFile>>(LibraryFileList(members)); };
+  ASSERT_EQ(AssignStatement(f.context, "[Files] := FileListFromLibrary"), AssignStatus::kDone);
+  const TextArray& rows = f.store.ArrayAt(0);
+  ASSERT_EQ(rows.Length(), 2u);
+  EXPECT_EQ(*rows.elements[0], "README.TXT   " "    " "2500   " "    " " 7-14-1996" "    " "23:59:58");
+  EXPECT_EQ(rows.elements[1]->substr(0, 13), "A.EXE        ");
 }
 
 }  // namespace
