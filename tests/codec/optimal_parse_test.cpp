@@ -40,7 +40,7 @@ std::size_t SmallestStream(const std::vector<std::uint8_t>& data, LiteralMode mo
       unsigned longest = 0;
       while (longest < codec::kMaxMatch && i + longest < n && data[j + longest] == data[i + longest]) ++longest;
       for (unsigned length = 2; length <= longest; ++length) {
-        if (length == 2 && distance > codec::kMaxLongDistance) continue;
+        if (length == 2 && distance > codec::kMaxPairDistance) continue;
         const std::size_t c = cost[i] + LengthBits(length) + DistanceBits(length, distance, dictBits);
         cost[i + length] = std::min(cost[i + length], c);
       }

@@ -12,7 +12,7 @@ inline constexpr unsigned kMinMatch = 2;
 inline constexpr unsigned kMaxMatch = 518;     // 519 is the end code
 inline constexpr unsigned kEndLength = 519;
 inline constexpr unsigned kMaxWindow = 4096;   // the largest dictionary
-inline constexpr unsigned kMaxLongDistance = 256;  // limit for length-2 matches
+inline constexpr unsigned kMaxPairDistance = 256;  // farthest a 2-byte match may reach
 
 struct PrefixCode {
   std::uint16_t code = 0;

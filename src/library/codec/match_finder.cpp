@@ -114,7 +114,7 @@ std::size_t MatchFinder::Find(std::size_t pos, Match* out) {
   std::uint16_t& pairSlot = head2_[data_[pos] | data_[pos + 1] << 8];
   const std::size_t pairDistance = static_cast<std::uint16_t>(pos - pairSlot);
   pairSlot = static_cast<std::uint16_t>(pos);
-  if (pairDistance != 0 && pairDistance <= kMaxLongDistance && pairDistance <= pos) {
+  if (pairDistance != 0 && pairDistance <= kMaxPairDistance && pairDistance <= pos) {
     const std::size_t pair = pos - pairDistance;
     if (data_[pair] == data_[pos] && data_[pair + 1] == data_[pos + 1] &&
         (limit == 2 || data_[pair + 2] != data_[pos + 2])) {

@@ -62,7 +62,7 @@ void Parser::Parse(std::span<const std::uint8_t> data, const BlockMatches& block
       // A long match is taken whole (cut at the block end): nothing inside it is explored.
       const unsigned length = static_cast<unsigned>(std::min<std::size_t>(mEnd[-1].length, room));
       const unsigned distance = mEnd[-1].distance;
-      if (length > 2 || distance <= kMaxLongDistance) {
+      if (length > 2 || distance <= kMaxPairDistance) {
         Relax(r + length, base + coder.MatchCost(length, distance), length, distance);
         continue;
       }
@@ -72,7 +72,7 @@ void Parser::Parse(std::span<const std::uint8_t> data, const BlockMatches& block
     unsigned length = kMinMatch;
     for (const Match* m = mBegin; m != mEnd; ++m) {
       if (length == 2) {
-        if (m->distance <= kMaxLongDistance) Relax(r + 2, base + coder.MatchCost(2, m->distance), 2, m->distance);
+        if (m->distance <= kMaxPairDistance) Relax(r + 2, base + coder.MatchCost(2, m->distance), 2, m->distance);
         ++length;
       }
       const std::uint32_t withDistance = base + coder.longDistanceBits[m->distance];

@@ -25,7 +25,7 @@ StreamCoder::StreamCoder(LiteralMode literalMode, unsigned dictionarySize)
   for (unsigned d = 1; d <= kMaxWindow; ++d) {
     const unsigned symbol = std::min((d - 1) >> dictBits, 63u);
     longDistanceBits[d] = static_cast<std::uint8_t>(t.distance[symbol].bits + dictBits);
-    if (d <= kMaxLongDistance) shortDistanceBits[d] = static_cast<std::uint8_t>(t.distance[(d - 1) >> 2].bits + 2);
+    if (d <= kMaxPairDistance) shortDistanceBits[d] = static_cast<std::uint8_t>(t.distance[(d - 1) >> 2].bits + 2);
   }
 }
 

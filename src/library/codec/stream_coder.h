@@ -71,7 +71,7 @@ struct StreamCoder {
   std::array<std::uint8_t, kEndLength + 1> lengthBits{};
   // Distance code and low bits, for matches of 3 or more and of 2 bytes.
   std::array<std::uint8_t, kMaxWindow + 1> longDistanceBits{};
-  std::array<std::uint8_t, kMaxLongDistance + 1> shortDistanceBits{};
+  std::array<std::uint8_t, kMaxPairDistance + 1> shortDistanceBits{};
 };
 
 }  // namespace qm::codec
