@@ -38,6 +38,7 @@ class MachineSurveyPort : public SurveyPort {
   void WriteThroughDos(std::string_view text) override;
   int CursorRow() override;
   void SetCriticalErrorsQuiet(bool quiet) override;
+  bool CriticalErrorsQuiet() override { return quiet_; }
   bool TakeCriticalErrorFlag() override;
 
   Machine& GetMachine() { return machine_; }

@@ -98,7 +98,22 @@ class SurveyPort {
   // The critical-error handler's quiet mode (fail without asking) and its
   // flag: set by every critical error, read and cleared by the prober.
   virtual void SetCriticalErrorsQuiet(bool quiet) = 0;
+  virtual bool CriticalErrorsQuiet() = 0;
   virtual bool TakeCriticalErrorFlag() = 0;
+};
+
+// Quiet critical errors for the life of the guard, on DOS below 10 (later
+// versions run without the installer's handler); the mode before comes back.
+class QuietCriticalErrors {
+ public:
+  QuietCriticalErrors(SurveyPort& port, int dosMajor);
+  ~QuietCriticalErrors();
+  QuietCriticalErrors(const QuietCriticalErrors&) = delete;
+  QuietCriticalErrors& operator=(const QuietCriticalErrors&) = delete;
+
+ private:
+  SurveyPort& port_;
+  bool switched_ = false;
 };
 
 // Helpers for building calls.

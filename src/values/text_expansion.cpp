@@ -124,6 +124,17 @@ std::string TextArrayElementText(const TextArray& array, std::size_t index) {
   return " ";
 }
 
+std::optional<std::string> GetTextArrayElement(ValueContext& context, std::string_view text) {
+  const std::size_t close = text.find(']');
+  if (text.empty() || text.front() != '[' || close == std::string_view::npos) return std::string(text);
+  const int slot = context.store.FindTextArray(text.substr(0, close + 1));
+  if (slot < 0) return std::string(text);
+  std::size_t end = 0;
+  std::optional<std::string> element = ArrayReference(context, text, close + 1, slot, end);
+  if (!element) return std::nullopt;
+  return *element + std::string(text.substr(end));
+}
+
 ExpandStatus ExpandSegment(ValueContext& context, std::string& text, ExpandMode mode) {
   if (EqualsNoCase(text, "BlankString")) {
     text.clear();

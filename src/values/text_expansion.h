@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,11 @@ ExpandStatus ExpandText(ValueContext& context, std::string& text, ExpandMode mod
 
 // Expands one segment; "BlankString" alone becomes the empty text.
 ExpandStatus ExpandSegment(ValueContext& context, std::string& text, ExpandMode mode = ExpandMode::kPlain);
+
+// A text that begins with "[Name][n]": element n of the array followed by
+// the rest of the text. A text that names no array comes back as it is;
+// nullopt after a reported error (a bad index is error 90).
+std::optional<std::string> GetTextArrayElement(ValueContext& context, std::string_view text);
 
 // Element index (1-based) of an array as expansion reads it: an element up to
 // the array's length, the empty text just after it, a blank beyond.

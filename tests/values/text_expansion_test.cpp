@@ -177,6 +177,16 @@ TEST_F(Expansion, ErrorsOfSystemValuesStopTheExpansion) {
   EXPECT_EQ(ExpandText(f.context, text), ExpandStatus::kFailed);
 }
 
+TEST_F(Expansion, TextArrayElementWithTheRestOfTheText) {
+  EXPECT_EQ(GetTextArrayElement(f.context, "[list][1] and more"), "first and more");
+  EXPECT_EQ(GetTextArrayElement(f.context, "[List][[Number1]]!"), " !");
+  EXPECT_EQ(GetTextArrayElement(f.context, "[String1][1]"), "[String1][1]");
+  EXPECT_EQ(GetTextArrayElement(f.context, "plain"), "plain");
+  EXPECT_TRUE(f.reporter.reports.empty());
+  EXPECT_EQ(GetTextArrayElement(f.context, "[List][0]"), std::nullopt);
+  EXPECT_EQ(f.reporter.Codes(), (std::vector<int>{90}));
+}
+
 TEST(TextArrayElement, ReadsUpToTheLengthThenEmptyThenBlank) {
   TextArray array;
   array.elements = {std::string("a"), std::string("b"), std::nullopt, std::string("d")};
