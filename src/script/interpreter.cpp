@@ -56,6 +56,7 @@ Interpreter::Interpreter(ErrorReporter& reporter, const StatementTable& table, I
     : reporter_(reporter), table_(table), state_(state) {}
 
 void Interpreter::RunScript(StatementList& list, Installer& installer) {
+  if (hooks_.startRun) hooks_.startRun();
   state_.list = &list;
   state_.current = list.empty() ? kNoStatement : 0;
   while (state_.current != kNoStatement && state_.list != nullptr && state_.current < state_.list->size()) {
@@ -98,6 +99,17 @@ void Interpreter::PrepareArguments(const ScriptLine& statement) {
     state_.argumentOffsets[n] = static_cast<std::uint16_t>(at);
     at = SkipBlanks(work, SkipWord(work, at));
   }
+}
+
+std::optional<OptionList> Interpreter::ParseOptions(std::string_view text, bool expand, bool force) {
+  SegmentExpander expander;
+  if (expand && hooks_.expandText) expander = hooks_.expandText;
+  OptionListResult result = ParseOptionList(text, state_.HasArgument(1), force, expander);
+  if (result.errorCode != 0) {
+    reporter_.ReportError(result.errorCode, state_.currentLine + 1);
+    return std::nullopt;
+  }
+  return std::move(result.words);
 }
 
 void Interpreter::ExecuteCurrentStatement(Installer& installer) {

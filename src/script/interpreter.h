@@ -8,10 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "messages/error_reporter.h"
+#include "script/argument_forms.h"
 #include "script/script_line.h"
 #include "script/statement_table.h"
 
@@ -59,6 +62,9 @@ struct InterpreterHooks {
   // Called before every dispatched statement that is not an assignment, with
   // its unexpanded text (statement log, memory display, trace view).
   std::function<void(const ScriptLine& statement)> traceHook;
+  // Called once when RunScript starts, before the first statement: the boot
+  // drive probe and the search for the product library belong here.
+  std::function<void()> startRun;
 };
 
 class Interpreter {
@@ -76,6 +82,12 @@ class Interpreter {
 
   // The argument preparation alone (work text and ArgumentOffsets).
   void PrepareArguments(const ScriptLine& statement);
+
+  // The option words of a statement's text. Without force, a statement
+  // without argument 1 gives no words; with expand the text is expanded as
+  // one segment first. An unbalanced quote (15) or parenthesis (244) is
+  // reported on the current line; nothing is returned then.
+  std::optional<OptionList> ParseOptions(std::string_view text, bool expand, bool force);
 
  private:
   void Dispatch(const ScriptLine& statement, Installer& installer);

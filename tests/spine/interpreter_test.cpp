@@ -219,6 +219,83 @@ TEST_F(InterpreterTest, CurrentLineFollowsTheStatement) {
   s_lines = nullptr;
 }
 
+TEST_F(InterpreterTest, OptionListsOfTheStatementText) {
+  ScriptLine line;
+  line.text = "PopUp a b \"c d\" (e f) g";
+  line.opcode = 112;
+  installer_->interpreter.PrepareArguments(line);
+  std::optional<OptionList> words =
+      installer_->interpreter.ParseOptions(installer_->interpreterState.Argument(1), false, false);
+  ASSERT_TRUE(words);
+  EXPECT_EQ(*words, (OptionList{"a", "b", "c d", "(e f)", "g"}));
+  std::optional<OptionList> split = installer_->interpreter.ParseOptions("\"abc\"def", false, true);
+  ASSERT_TRUE(split);
+  EXPECT_EQ(*split, (OptionList{"abc", "def"}));
+}
+
+TEST_F(InterpreterTest, OptionListOfAStatementWithoutArgumentsIsEmptyUnlessForced) {
+  ScriptLine line;
+  line.text = "PopUp";
+  line.opcode = 112;
+  installer_->interpreter.PrepareArguments(line);
+  EXPECT_EQ(installer_->interpreter.ParseOptions("x y", false, false), std::optional<OptionList>(OptionList{}));
+  EXPECT_EQ(installer_->interpreter.ParseOptions("x y", false, true), std::optional<OptionList>(OptionList{"x", "y"}));
+}
+
+TEST_F(InterpreterTest, OptionListsAreExpandedWhenAsked) {
+  InterpreterHooks hooks;
+  hooks.expandText = [](std::string_view text) {
+    std::string out(text);
+    for (std::size_t at; (at = out.find("[V]")) != std::string::npos;) out.replace(at, 3, "one two");
+    return out;
+  };
+  installer_->interpreter.SetHooks(hooks);
+  EXPECT_EQ(installer_->interpreter.ParseOptions("[V] three", true, true),
+            std::optional<OptionList>(OptionList{"one", "two", "three"}));
+  EXPECT_EQ(installer_->interpreter.ParseOptions("[V]", false, true), std::optional<OptionList>(OptionList{"[V]"}));
+}
+
+struct BadOptions {
+  const char* text;
+  int shownCode;
+};
+
+class BadOptionListTest : public InterpreterTest, public ::testing::WithParamInterface<BadOptions> {};
+
+TEST_P(BadOptionListTest, IsReportedOnTheCurrentLine) {
+  installer_->interpreterState.currentLine = 6;
+  std::optional<int> ended;
+  try {
+    installer_->interpreter.ParseOptions(GetParam().text, false, true);
+  } catch (const RunEnd& end) {
+    ended = end.exitCode;
+  }
+  EXPECT_EQ(ended, 31);
+  EXPECT_NE(machine_.ConsoleText().find("On script line 7 we had a problem:\n \nError Code " +
+                                        std::to_string(GetParam().shownCode) + "\n"),
+            std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BadOptionListTest,
+                         ::testing::Values(BadOptions{"a \"b c", 2015}, BadOptions{"a (b c", 2244},
+                                           BadOptions{"a b) c", 2244}));
+
+TEST_F(InterpreterTest, StartRunIsCalledOnceBeforeTheFirstStatement) {
+  static int s_started = 0;
+  static int s_seenAtFirst = -1;
+  s_started = 0;
+  InterpreterHooks hooks;
+  hooks.startRun = [] { ++s_started; };
+  installer_->interpreter.SetHooks(hooks);
+  installer_->statements.Register(9, [](Installer&) {
+    if (s_seenAtFirst < 0) s_seenAtFirst = s_started;
+  });
+  StatementList list = Compile({"Beep", "Beep"});
+  EXPECT_EQ(Run(list), std::nullopt);
+  EXPECT_EQ(s_started, 1);
+  EXPECT_EQ(s_seenAtFirst, 1);
+}
+
 TEST(StatementTable, ExpandsOwnArgumentsForTheCountersConditionsAndDialog) {
   for (const char* keyword : {"DecrementNumber", "DecrementString", "DecryptString", "EncryptString", "If",
                               "IncrementNumber", "IncrementString", "Dialog", "While"}) {

@@ -262,6 +262,36 @@ TEST_F(StartupTest, ExtractionRunsTheGeneratedQueueScript) {
   EXPECT_EQ(Console().find("Error Code 2025"), std::string::npos);
 }
 
+TEST_F(StartupTest, MissingPlaceholderArgumentIsError999) {
+  Machine("Enter");
+  Product("TestMode\r\nBeep\r\n");
+  options_.prepare = [](Installer& installer) {
+    installer.statements.Register(9, [](Installer& in) { in.catalog.GetMessage(129); });
+  };
+  EXPECT_EQ(Run({}), 31);
+  // GetMessage reports the 0-based line of the current statement.
+  EXPECT_NE(Console().find("On script line 1 we had a problem:\n \nError Code 2999\n"), std::string::npos);
+}
+
+TEST_F(StartupTest, KeywordInsideABlockIsWarnedOnceWithL) {
+  Machine("Enter");
+  Product("AddFiles\r\n  Beep\r\n  Delay\r\nEndAddFiles\r\n");
+  EXPECT_EQ(Run({"-L"}), 31);
+  EXPECT_EQ(Console(), "\nSETUP\n\nError Code 2246 on line 2\n Press a key to continue.\n\n");
+}
+
+TEST_F(StartupTest, LongScriptShowsTheReadingBar) {
+  Machine();
+  std::string script;
+  while (script.size() <= 10000) script += "TestMode\r\n";
+  Product(script);
+  EXPECT_EQ(Run({}), 31);
+  std::string console = Console();
+  ASSERT_EQ(console.substr(0, 7), "\nSETUP\n");
+  EXPECT_EQ(console.substr(7, 21), std::string(21, ' '));
+  EXPECT_EQ(console.substr(console.size() - 41), std::string(20, '\b') + std::string(20, '\xFE') + "\n");
+}
+
 TEST_F(StartupTest, BadScrambleKeySettingIsRefused) {
   Machine();
   options_.scrambleKeySetting = "300";
