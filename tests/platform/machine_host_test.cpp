@@ -1,4 +1,5 @@
 #include "startup/platform/host_machine.h"
+#include "startup/platform/tick_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,23 @@ TEST_F(HostSetup, HeadlessMachineStandsUp) {
   ASSERT_NE(made.machine, nullptr) << made.error;
   EXPECT_EQ(made.machine->Files().CurrentDrive(), 'A');
   EXPECT_EQ(made.machine->ReadKey(), key::kEsc);
+  made.machine->Finish(0);
+}
+
+TEST_F(HostSetup, HeadlessClockStartsAtTheProfilesTimeOfDay) {
+  std::filesystem::path profile = root_ / "clock.toml";
+  std::ofstream(profile) << "[clock]\nstart = 1994-06-01T12:00:00\n";
+  HostMachineRequest request;
+  request.headless = true;
+  request.profile = profile;
+  MachineResult made = StandUpHostMachine(request, places_);
+  ASSERT_NE(made.machine, nullptr) << made.error;
+  EXPECT_EQ(made.machine->Ticks(), TicksForSecondsOfDay(12 * 3600.0));
+  made.machine->WaitTicks(18 * 60);
+  CalendarTime now = made.machine->Now();
+  EXPECT_EQ(now.year, 1994);
+  EXPECT_EQ(now.hour, 12);
+  EXPECT_EQ(now.second, 59);  // 1080 ticks are 59.3 seconds
   made.machine->Finish(0);
 }
 

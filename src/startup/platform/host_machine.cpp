@@ -8,6 +8,7 @@
 #include "startup/platform/cp437.h"
 #include "startup/platform/machine_profile.h"
 #include "startup/platform/screen_setup.h"
+#include "startup/platform/tick_clock.h"
 
 namespace qm {
 namespace {
@@ -116,6 +117,13 @@ MachineResult StandUpHostMachine(const HostMachineRequest& request, const HostPl
   parts.config = std::move(*built.config);
   parts.presenter = std::move(setup.presenter);
   parts.clock = std::move(setup.clock);
+  if (request.headless && !request.realTime && parts.config.calendarStart) {
+    // Virtual time starting at the profile's time of day, so that the BIOS
+    // tick count and the calendar agree.
+    const CalendarTime& start = *parts.config.calendarStart;
+    parts.clock = MakeVirtualTickClock(
+        TicksForSecondsOfDay(start.hour * 3600.0 + start.minute * 60.0 + start.second + start.hundredths / 100.0));
+  }
   parts.console = [](std::string_view text) {
     std::string utf8 = Cp437ToUtf8(text, Cp437Controls::kKept);
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
