@@ -4,6 +4,7 @@ add_library(qm_libformat STATIC
   ${CMAKE_CURRENT_LIST_DIR}/byte_source.cpp
   ${CMAKE_CURRENT_LIST_DIR}/disk_identification.cpp
   ${CMAKE_CURRENT_LIST_DIR}/find_member.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/header_dump.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_directory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_header.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_reader.cpp
