@@ -20,6 +20,7 @@ TEST(MachineFacts, DefaultsDescribeA486WithVgaAndDos622) {
   EXPECT_EQ(facts.country.code, 1);
   ASSERT_TRUE(facts.country.upperCaseTable.has_value());
   EXPECT_EQ(*facts.country.upperCaseTable, CodePage437UpperCaseTable());
+  EXPECT_EQ(facts.networkRights['F' - 'A'], 0xFF);
 }
 
 TEST(MachineFacts, UpperCaseTableCapitalisesAccentedLetters) {

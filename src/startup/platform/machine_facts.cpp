@@ -66,6 +66,8 @@ std::array<std::uint8_t, 128> CodePage437UpperCaseTable() {
 MachineFacts DefaultMachineFacts() {
   MachineFacts facts;
   facts.country.upperCaseTable = CodePage437UpperCaseTable();
+  // A network drive grants every right unless the profile says otherwise.
+  facts.networkRights.fill(0xFF);
   return facts;
 }
 

@@ -93,7 +93,8 @@ struct MachineFacts {
   MemoryFacts memory;
   BiosFacts bios;
   DeviceFacts devices;
-  // NetWare effective rights (INT 21h E2h 03h) per drive letter, A: first.
+  // NetWare effective rights (INT 21h E2h 03h) per drive letter, A: first;
+  // all rights (FFh) by default.
   std::array<std::uint8_t, 26> networkRights{};
 };
 
