@@ -300,6 +300,10 @@ size = "1.44M"
       << verify.output;
   ExpectExtractsAll(dir / "out/DISK1/SET.001", dir);
 
+  ToolRun second = RunTool({"list", (dir / "out/DISK2/SET.002").string()});
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_NE(second.output.find("give the first volume (.001)"), std::string::npos) << second.output;
+
   // A DISK.ID that names another disk would keep the installer asking for it.
   WriteText(dir / "out/DISK2/DISK.ID", "Three Disk Product\r\nRelease 3\r\nDisk One\r\n");
   ToolRun wrongId = RunTool({"verify", (dir / "out/DISK1/SET.001").string()});

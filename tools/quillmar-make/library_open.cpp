@@ -12,7 +12,14 @@ OpenedLibrary OpenHostLibrary(const std::filesystem::path& path) {
   library.path = path;
   library.file = std::make_unique<HostFileSource>(path);
   LibraryOpenResult opened = ReadAnyLibrary(*library.file);
-  if (opened.status != LibraryOpenStatus::kOk) throw ToolError(path.string() + ": " + DescribeOpenStatus(opened.status));
+  if (opened.status != LibraryOpenStatus::kOk) {
+    std::string hint;
+    std::string extension = path.extension().string();
+    bool laterVolume = extension.size() == 4 && extension != ".001" &&
+                       std::all_of(extension.begin() + 1, extension.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (laterVolume) hint = "; a later volume holds only data: give the first volume (.001)";
+    throw ToolError(path.string() + ": " + DescribeOpenStatus(opened.status) + hint);
+  }
   library.image = std::move(opened.image);
   library.volumes = std::make_unique<HostVolumes>(path);
   return library;
