@@ -168,18 +168,18 @@ class ManifestReader {
     return attributes;
   }
 
-  void ReadPacking(const toml::table& table, const std::string& where, PackingSpec& spec) const {
+  void ReadPacking(const toml::table& table, const std::string& where, PackingRequest& request) const {
     if (const toml::node* node = table.get("packing")) {
       std::string value = String(*node, where + " packing");
-      if (value == "auto") spec.choice = PackingChoice::kAuto;
-      else if (value == "implode") spec.choice = PackingChoice::kImplode;
-      else if (value == "stored") spec.choice = PackingChoice::kStored;
+      if (value == "auto") request.choice = PackingChoice::kAuto;
+      else if (value == "implode") request.choice = PackingChoice::kImplode;
+      else if (value == "stored") request.choice = PackingChoice::kStored;
       else Fail(node->source(), where + " packing: " + Quoted(value) + ": use \"auto\", \"implode\" or \"stored\"");
     }
     if (const toml::node* node = table.get("literals")) {
       std::string value = String(*node, where + " literals");
-      if (value == "binary") spec.literals = LiteralMode::kBinary;
-      else if (value == "ascii") spec.literals = LiteralMode::kAscii;
+      if (value == "binary") request.literals = LiteralMode::kBinary;
+      else if (value == "ascii") request.literals = LiteralMode::kAscii;
       else Fail(node->source(), where + " literals: " + Quoted(value) + ": use \"binary\" or \"ascii\"");
     }
     if (const toml::node* node = table.get("dictionary")) {
@@ -187,7 +187,7 @@ class ManifestReader {
       if (size != 1024 && size != 2048 && size != 4096) {
         Fail(node->source(), where + " dictionary: " + std::to_string(size) + ": use 1024, 2048 or 4096");
       }
-      spec.dictionary = static_cast<unsigned>(size);
+      request.dictionary = static_cast<unsigned>(size);
     }
   }
 
@@ -407,7 +407,7 @@ class ManifestReader {
 
   fs::path base_;
   LibraryManifest manifest_;
-  PackingSpec defaultPacking_;
+  PackingRequest defaultPacking_;
   std::uint8_t defaultAttributes_ = 0x20;
   std::uint8_t defaultQueueFlags_ = 0x82;
   std::map<std::string, std::size_t> destinationIds_;

@@ -16,7 +16,7 @@ namespace qm::tool {
 
 enum class PackingChoice { kAuto, kImplode, kStored };
 
-struct PackingSpec {
+struct PackingRequest {
   PackingChoice choice = PackingChoice::kAuto;
   LiteralMode literals = LiteralMode::kBinary;
   unsigned dictionary = 4096;
@@ -40,7 +40,7 @@ struct ManifestMember {
   std::uint8_t attributes = 0x20;
   std::optional<std::uint16_t> date;  // DOS words; none: from the file
   std::optional<std::uint16_t> time;
-  PackingSpec packing;
+  PackingRequest packing;
   std::uint8_t queueFlags = 0x82;
   int line = 0;
 };
