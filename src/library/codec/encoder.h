@@ -29,7 +29,7 @@ struct EncoderEffort {
   unsigned threads = 0;       // 0: one per processor, at most kMaxThreads
 };
 
-inline constexpr std::size_t kSegmentSize = 128 * 1024;
+inline constexpr std::size_t kSegmentSize = 64 * 1024;
 inline constexpr unsigned kMaxThreads = 8;
 
 // One complete stream per setting, in the order given.
