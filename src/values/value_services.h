@@ -113,8 +113,17 @@ struct PathSearchHost {
   std::function<void()> endSearchDisplay;
 };
 
-// Everything an expansion or a text function may use. The spine keeps one per
-// run and sets line to the 1-based line of the statement being run.
+// Everything an expansion or a text function may use. The installer keeps one
+// per run next to its VariableStore and wires it so:
+// - after the language module is loaded: store.SetLetters(YesLetter, NoLetter)
+//   and, with the country, store.SetUpperCaseTable;
+// - ConnectReaderHooks and ConnectCompileHooks (script_hooks.h) before the
+//   main script is read and compiled; after the compile pass,
+//   store.SetDirectoryAssignmentChecking from the compiler's flag;
+// - for every statement: line = its 1-based line; the control flow keeps
+//   store.SetCallLevel, SetExpansionOverride follows its statement;
+// - opcode 26 runs RunDefineVariables, assignments run AssignStatement with
+//   the statement's stored text.
 struct ValueContext {
   ValueContext(VariableStore& valueStore, ValueReporter& valueReporter) : store(valueStore), reporter(valueReporter) {}
 
