@@ -1,0 +1,21 @@
+// The window system's ways of ending the run, wired to the error reporter:
+// out of memory and the 26th window set their flag for the exit path (which
+// prints message 78) and end the run with the ExitCode; a window that does
+// not fit asks message 152 through QueryContinue and then ends the run.
+#pragma once
+
+#include "messages/error_reporter.h"
+#include "messages/message_catalog.h"
+#include "tui/screen.h"
+
+namespace qm {
+
+struct WindowFailureFlags {
+  bool* outOfMemory = nullptr;     // the exit state's flags; null: not kept
+  bool* windowOverflow = nullptr;
+};
+
+WindowHooks MakeWindowHooks(ErrorReporter& reporter, const MessageCatalog& catalog, ReporterState& state,
+                            WindowFailureFlags flags);
+
+}  // namespace qm
