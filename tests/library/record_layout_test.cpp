@@ -36,6 +36,30 @@ TEST(TrailerLayout, FieldsAtTheirOffsets) {
   EXPECT_EQ(DecodeLibraryTrailer(bytes), trailer);
 }
 
+TEST(TrailerLayout, ParsesHandMadeBytes) {
+  std::array<std::uint8_t, 48> bytes{};
+  bytes[0] = 0x00;  // L = 0x00001000
+  bytes[1] = 0x10;
+  bytes[4] = 14;
+  std::memcpy(&bytes[5], "[GERMAN.LRM  ]", 14);
+  bytes[19] = 12;
+  std::memcpy(&bytes[20], "934730434875", 12);
+  bytes[32] = 0x01;  // S = 0x2001
+  bytes[33] = 0x20;
+  bytes[36] = 0x02;  // H = 0x030002
+  bytes[38] = 0x03;
+  bytes[40] = 0x03;  // P = 0x04000003
+  bytes[43] = 0x04;
+  bytes[44] = 0xFF;  // D = 0x000000FF
+  LibraryTrailer trailer = DecodeLibraryTrailer(bytes);
+  EXPECT_EQ(trailer.moduleOffset, 0x1000u);
+  EXPECT_EQ(trailer.moduleField, "[GERMAN.LRM  ]");
+  EXPECT_EQ(trailer.offsets.script, 0x2001u);
+  EXPECT_EQ(trailer.offsets.header, 0x030002u);
+  EXPECT_EQ(trailer.offsets.data, 0x04000003u);
+  EXPECT_EQ(trailer.offsets.directory, 0xFFu);
+}
+
 TEST(TrailerLayout, ModuleField) {
   EXPECT_EQ(MakeModuleField("GERMAN.LRM"), "[GERMAN.LRM  ]");
   EXPECT_EQ(MakeModuleField("ABCDEFGH.LRM"), "[ABCDEFGH.LRM]");
@@ -211,6 +235,51 @@ TEST(HeaderLayout, FieldsAtTheirOffsets) {
   HeaderReadResult read = ReadLibraryHeader(source, 0);
   ASSERT_EQ(read.status, HeaderReadStatus::kOk);
   EXPECT_EQ(read.header, header);
+}
+
+TEST(HeaderLayout, ParsesHandMadeBytes) {
+  std::vector<std::uint8_t> bytes(373 + 88 + 117, 0);
+  auto put = [&](std::size_t at, const std::string& text) {
+    bytes[at] = static_cast<std::uint8_t>(text.size());
+    std::memcpy(&bytes[at + 1], text.data(), text.size());
+  };
+  put(0, "Hand Made");
+  put(81, "2.0");
+  put(162, "some builder");
+  bytes[243] = 0;
+  bytes[244] = 3;
+  bytes[245] = 0xAA;
+  put(249, "HANDMADE");
+  put(263, "first note");
+  put(263 + 81, "second");
+  bytes[370] = 1;  // G = 1
+  put(372, "C:\\HAND");
+  bytes[460] = 1;  // V = 1
+  put(461, "The Disk");
+  put(461 + 83, "HANDLABEL");
+  bytes[461 + 109] = 0x34;  // data start 0x1234
+  bytes[461 + 110] = 0x12;
+  bytes[461 + 113] = 9;
+  SpanByteSource source(bytes);
+  HeaderReadResult read = ReadLibraryHeader(source, 0);
+  ASSERT_EQ(read.status, HeaderReadStatus::kOk);
+  const LibraryHeader& header = read.header;
+  EXPECT_EQ(header.title, "Hand Made");
+  EXPECT_EQ(header.version, "2.0");
+  EXPECT_EQ(header.builderText, "some builder");
+  EXPECT_EQ(header.diskIdMode, 0);
+  EXPECT_EQ(header.driveRequirement, 3);
+  EXPECT_EQ(header.reserved[0], 0xAA);
+  EXPECT_EQ(header.defaultDirectory, "HANDMADE");
+  EXPECT_EQ(header.builderNote, "first note");
+  EXPECT_EQ(header.builderNote2, "second");
+  EXPECT_EQ(header.destinations, std::vector<std::string>{"C:\\HAND"});
+  EXPECT_EQ(header.storedVolumeCount, 1);
+  ASSERT_EQ(header.volumes.size(), 1u);
+  EXPECT_EQ(header.volumes[0].diskName, "The Disk");
+  EXPECT_EQ(header.volumes[0].label, "HANDLABEL");
+  EXPECT_EQ(header.volumes[0].dataStart, 0x1234u);
+  EXPECT_EQ(header.volumes[0].reserved, 9u);
 }
 
 TEST(HeaderLayout, NoVolumeTableReadsOneVolumeFromWhatFollows) {
