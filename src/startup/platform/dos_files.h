@@ -182,6 +182,9 @@ class DosFileSystem {
 
   // ---- Errors ----
   DosError LastError() const { return lastError_; }
+  // Puts back an error saved earlier, for callers whose own file work must
+  // not change what the last DOS error reads.
+  void RestoreLastError(DosError error) { lastError_ = error; }
   ExtendedError GetExtendedError() const { return DescribeDosError(lastError_); }
 
  private:
