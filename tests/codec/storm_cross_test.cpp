@@ -83,6 +83,24 @@ TEST_P(StormCross, SCompImplodeBlocksDecodeWithOurs) {
   ASSERT_EQ(out, data);
 }
 
+TEST(StormCompare, TruncatedStreamsAreAbortedByBoth) {
+  const auto data = testing::MakeCorpus(CorpusKind::kText, 20000, 6);
+  const auto packed = Implode(data, LiteralMode::kAscii, 2048);
+  for (std::size_t cut : {5u, 100u, 2000u, static_cast<unsigned>(packed.size() - 1)}) {
+    const std::vector<std::uint8_t> part(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(cut));
+    const auto ours = testing::RunExplode(part);
+    const auto theirs = testing::StormExplode(part);
+    EXPECT_EQ(ours.result, kExplodeAborted) << cut;
+    EXPECT_EQ(theirs.code, 4u) << cut;
+    // Both hand out what they decoded before the input ran out; pklib stops
+    // a little earlier, as it wants a byte of lookahead.
+    ASSERT_LE(ours.out.size(), data.size());
+    EXPECT_TRUE(std::equal(ours.out.begin(), ours.out.end(), data.begin())) << cut;
+    EXPECT_GE(ours.out.size(), theirs.bytes.size()) << cut;
+    EXPECT_TRUE(std::equal(theirs.bytes.begin(), theirs.bytes.end(), ours.out.begin())) << cut;
+  }
+}
+
 TEST(StormCompare, EmptyFileStreamOfSCompImplodeDecodesWithOursOnly) {
   std::vector<std::uint8_t> packed;
   ASSERT_TRUE(testing::StormBufferImplode({}, 16, packed));
