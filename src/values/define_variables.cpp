@@ -20,10 +20,20 @@ constexpr std::string_view kEndKeyword = "EndDefineVariables";
 
 // Names a declaration may not begin with; each is compared over its own length.
 constexpr std::array<std::string_view, 14> kReservedNames = {
-    "[Dir",          "[Number",           "[String",           "[YesOrNo",
-    "[AdditionalSpaceRequired]", "[BootDrive]", "[CommandLine", "[InstallationDirectory]",
-    "[QUILLMARExitCode]", "[InstallFromDirectory]", "[InstallFromDrive]", "[Point",
-    "[WindowsDirectory]", ":=",
+    "[Dir",
+    "[Number",
+    "[String",
+    "[YesOrNo",
+    "[AdditionalSpaceRequired]",
+    "[BootDrive]",
+    "[CommandLine",
+    "[InstallationDirectory]",
+    "[QUILLMARExitCode]",
+    "[InstallFromDirectory]",
+    "[InstallFromDrive]",
+    "[Point",
+    "[WindowsDirectory]",
+    ":=",
 };
 
 struct DeclarationKeyword {

@@ -8,8 +8,7 @@ namespace {
 
 // Replaces text[start, start + length) by value unless the text would exceed
 // the limit, which is error 199.
-bool Replace(ValueContext& context, std::string& text, std::size_t start, std::size_t length,
-             std::string_view value) {
+bool Replace(ValueContext& context, std::string& text, std::size_t start, std::size_t length, std::string_view value) {
   if (text.size() - length + value.size() > kExpandedTextLimit) {
     context.reporter.ReportError(value_error::kTextTooLong, context.line);
     return false;
@@ -30,11 +29,11 @@ std::size_t MatchingBracket(std::string_view text, std::size_t open) {
 
 // The element that replaces "[Name][n]": nullopt after a reported error.
 // end receives the position just after the index.
-std::optional<std::string> ArrayReference(ValueContext& context, std::string_view text, std::size_t nameEnd,
-                                          int slot, std::size_t& end) {
+std::optional<std::string> ArrayReference(ValueContext& context, std::string_view text, std::size_t nameEnd, int slot,
+                                          std::size_t& end) {
   const std::size_t open = nameEnd;
-  const std::size_t close = (open < text.size() && text[open] == '[') ? MatchingBracket(text, open)
-                                                                       : std::string_view::npos;
+  const std::size_t close =
+      (open < text.size() && text[open] == '[') ? MatchingBracket(text, open) : std::string_view::npos;
   std::string index;
   if (close != std::string_view::npos) {
     index = std::string(text.substr(open + 1, close - open - 1));

@@ -21,7 +21,7 @@ class VariableStore;
 
 // Error codes raised by the values layer (shown as 2000 + code).
 namespace value_error {
-inline constexpr int kUndefinedValue = 83;     // a declaration with text after the name but no ":="
+inline constexpr int kUndefinedValue = 83;  // a declaration with text after the name but no ":="
 inline constexpr int kNotANumber = 84;
 inline constexpr int kUnknownDeclaration = 85;
 inline constexpr int kMalformedAssignment = 86;
@@ -64,9 +64,9 @@ class ValueReporter {
 
 // What one lookup of a system value found.
 enum class SystemValueStatus {
-  kNone,      // no system value here
-  kReplace,   // replace text[start, start + length) by value
-  kFailed,    // an error was reported (and the reporter returned): stop expanding
+  kNone,     // no system value here
+  kReplace,  // replace text[start, start + length) by value
+  kFailed,   // an error was reported (and the reporter returned): stop expanding
 };
 
 struct SystemValueMatch {

@@ -98,8 +98,8 @@ bool AllDigits(std::string_view text) {
 
 bool IsArithmeticText(std::string_view text) {
   for (char c : text) {
-    const bool allowed = IsDigit(c) || IsWhiteSpace(c) || c == '+' || c == '-' || c == '*' || c == '/' ||
-                         c == '(' || c == ')';
+    const bool allowed =
+        IsDigit(c) || IsWhiteSpace(c) || c == '+' || c == '-' || c == '*' || c == '/' || c == '(' || c == ')';
     if (!allowed) return false;
   }
   return true;

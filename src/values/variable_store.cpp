@@ -75,9 +75,9 @@ bool VariableStore::ScanLine(std::string_view text, int line, ValueReporter& rep
   const std::string upper = AsciiUpperCase(text);
   for (const NumberedPrefix& prefix : kNumberedPrefixes) {
     const int limit = kNumberedLimits[ScalarIndex(prefix.kind)];
-    for (std::size_t at = upper.find(prefix.upper); at != std::string::npos;
-         at = upper.find(prefix.upper, at + 1)) {
-      const std::optional<int> number = NumberAfterPrefix(std::string_view(upper).substr(at + prefix.upper.size()), limit);
+    for (std::size_t at = upper.find(prefix.upper); at != std::string::npos; at = upper.find(prefix.upper, at + 1)) {
+      const std::optional<int> number =
+          NumberAfterPrefix(std::string_view(upper).substr(at + prefix.upper.size()), limit);
       if (!number) {
         reporter.ReportCompileError(value_error::kBadNumberedVariable, "*", line);
         return false;
@@ -132,8 +132,8 @@ void VariableStore::StartLevel(int level) {
     if (array.ownerLevel == level) array = TextArray{};
   }
   if (level == 0) {
-    for (VariableKind kind : {VariableKind::kNumber, VariableKind::kDirectory, VariableKind::kString,
-                              VariableKind::kYesOrNo}) {
+    for (VariableKind kind :
+         {VariableKind::kNumber, VariableKind::kDirectory, VariableKind::kString, VariableKind::kYesOrNo}) {
       for (int number : numbered_[ScalarIndex(kind)]) AddNumbered(kind, number);
     }
   }
@@ -211,7 +211,9 @@ std::optional<std::string> VariableStore::GetVariableText(std::string_view name)
   }
 }
 
-std::optional<std::string> VariableStore::GetVariableForEdit(std::string_view name) const { return GetVariableText(name); }
+std::optional<std::string> VariableStore::GetVariableForEdit(std::string_view name) const {
+  return GetVariableText(name);
+}
 
 std::int32_t* VariableStore::NumberForEdit(std::string_view name) {
   Variable* v = Lookup(name);

@@ -28,10 +28,10 @@ inline constexpr char kDefinitionErrorSummaryFormat[] = "\n     %i Variable defi
 struct Variable {
   VariableKind kind = VariableKind::kNone;
   std::string name;
-  std::int32_t number = 0;   // Number
-  std::string text;          // Directory and String
-  std::uint8_t flag = 0;     // YesOrNo: 0 No, 1 Yes
-  std::uint16_t segment = 0; // where AddressOf says the String's text lies
+  std::int32_t number = 0;    // Number
+  std::string text;           // Directory and String
+  std::uint8_t flag = 0;      // YesOrNo: 0 No, 1 Yes
+  std::uint16_t segment = 0;  // where AddressOf says the String's text lies
   std::uint16_t offset = 0;
 };
 

@@ -76,9 +76,17 @@ TEST_F(Assignment, Errors) {
     int code;
   };
   const Case cases[] = {
-      {"", 86},           {"   ", 86},         {"=1:", 86},          {"[String1] :=", 86},
-      {"[String1] :=   ", 86}, {"[Nobody] := 1", 99}, {"[Flag] := maybe", 88}, {"[List] := a b", 239},
-      {"[List][0] := a", 90}, {"[List][x] := a", 90}, {"[List][99999] := a", 90},
+      {"", 86},
+      {"   ", 86},
+      {"=1:", 86},
+      {"[String1] :=", 86},
+      {"[String1] :=   ", 86},
+      {"[Nobody] := 1", 99},
+      {"[Flag] := maybe", 88},
+      {"[List] := a b", 239},
+      {"[List][0] := a", 90},
+      {"[List][x] := a", 90},
+      {"[List][99999] := a", 90},
   };
   for (const Case& c : cases) {
     f.reporter.reports.clear();

@@ -43,29 +43,23 @@ TEST_P(DefinitionErrors, ReportedWithTheTextAndLineThenTheRunEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, DefinitionErrors,
-    ::testing::Values(DefinitionErrorCase{"Text [Greeting] \"Hello\"", 83, "[Greeting]"},
-                      DefinitionErrorCase{"Number [N] := 1x", 84, "1x"},
-                      DefinitionErrorCase{"Number [N] := 1 2", 84, "1 2"},
-                      DefinitionErrorCase{"Counter [N] := 1", 85, "*"},
-                      DefinitionErrorCase{"Logical [L] := maybe", 88, "[L]"},
-                      DefinitionErrorCase{"Logical [L] :=", 88, "[L]"},
-                      DefinitionErrorCase{"Number Total", 92, "Total"},
-                      DefinitionErrorCase{"Number", 92, "*"},
-                      DefinitionErrorCase{"Text [Greeting", 93, "[Greeting"},
-                      DefinitionErrorCase{"Text [1st]", 98, "[1st]"},
-                      DefinitionErrorCase{"Text []", 98, "[]"},
-                      DefinitionErrorCase{"Number [Number]", 98, "[Number"},
-                      DefinitionErrorCase{"Directory [DirOfApp]", 98, "[Dir"},
-                      DefinitionErrorCase{"Text [StringValue]", 98, "[String"},
-                      DefinitionErrorCase{"Logical [YesOrNoAnswer]", 98, "[YesOrNo"},
-                      DefinitionErrorCase{"Directory [installationdirectory]", 98, "[InstallationDirectory]"},
-                      DefinitionErrorCase{"Text [CommandLineCopy]", 98, "[CommandLine"},
-                      DefinitionErrorCase{"Number [PointCount]", 98, "[Point"},
-                      DefinitionErrorCase{"Number [QUILLMARExitCode]", 98, "[QUILLMARExitCode]"},
-                      DefinitionErrorCase{"Directory [WorkingDirectory]", 98, "[WorkingDirectory]"},
-                      DefinitionErrorCase{"Text [UseDirectory]", 98, "[UseDirectory]"},
-                      DefinitionErrorCase{"Number [FINE]", 100, "[FINE]"},
-                      DefinitionErrorCase{"TextArray [fine]", 100, "[fine]"}));
+    ::testing::Values(
+        DefinitionErrorCase{"Text [Greeting] \"Hello\"", 83, "[Greeting]"},
+        DefinitionErrorCase{"Number [N] := 1x", 84, "1x"}, DefinitionErrorCase{"Number [N] := 1 2", 84, "1 2"},
+        DefinitionErrorCase{"Counter [N] := 1", 85, "*"}, DefinitionErrorCase{"Logical [L] := maybe", 88, "[L]"},
+        DefinitionErrorCase{"Logical [L] :=", 88, "[L]"}, DefinitionErrorCase{"Number Total", 92, "Total"},
+        DefinitionErrorCase{"Number", 92, "*"}, DefinitionErrorCase{"Text [Greeting", 93, "[Greeting"},
+        DefinitionErrorCase{"Text [1st]", 98, "[1st]"}, DefinitionErrorCase{"Text []", 98, "[]"},
+        DefinitionErrorCase{"Number [Number]", 98, "[Number"}, DefinitionErrorCase{"Directory [DirOfApp]", 98, "[Dir"},
+        DefinitionErrorCase{"Text [StringValue]", 98, "[String"},
+        DefinitionErrorCase{"Logical [YesOrNoAnswer]", 98, "[YesOrNo"},
+        DefinitionErrorCase{"Directory [installationdirectory]", 98, "[InstallationDirectory]"},
+        DefinitionErrorCase{"Text [CommandLineCopy]", 98, "[CommandLine"},
+        DefinitionErrorCase{"Number [PointCount]", 98, "[Point"},
+        DefinitionErrorCase{"Number [QUILLMARExitCode]", 98, "[QUILLMARExitCode]"},
+        DefinitionErrorCase{"Directory [WorkingDirectory]", 98, "[WorkingDirectory]"},
+        DefinitionErrorCase{"Text [UseDirectory]", 98, "[UseDirectory]"},
+        DefinitionErrorCase{"Number [FINE]", 100, "[FINE]"}, DefinitionErrorCase{"TextArray [fine]", 100, "[fine]"}));
 
 TEST(DefineVariables, EachBadDigitOfANumberIsReported) {
   ValuesFixture f;
@@ -139,7 +133,8 @@ TEST(DefineVariables, DirectoryValuesAreCheckedWhenAsked) {
 
 TEST(DefineVariables, MissingEndIsError94) {
   ValuesFixture f;
-  const DefineResult result = CompileDefineVariables(f.context, Lines({"", "DefineVariables", "Number [N]", "PopUp x"}));
+  const DefineResult result =
+      CompileDefineVariables(f.context, Lines({"", "DefineVariables", "Number [N]", "PopUp x"}));
   EXPECT_EQ(result.status, DefineStatus::kEnded);
   ASSERT_EQ(f.reporter.reports.size(), 1u);
   EXPECT_EQ(f.reporter.reports[0], (Report{ReportKind::kCompile, 94, "EndDefineVariables", 2}));
@@ -154,8 +149,8 @@ TEST(DefineVariables, EndingReportsUnwindTheRun) {
 TEST(DefineVariables, ScriptWithoutLeadingBlockGetsOnlyNumberedVariables) {
   ValuesFixture f;
   f.store.ScanLine("[Number3] [Number12]", 1, f.reporter);
-  const DefineResult result =
-      CompileDefineVariables(f.context, Lines({"", "PopUp hi", "DefineVariables", "Number [Late]", "EndDefineVariables"}));
+  const DefineResult result = CompileDefineVariables(
+      f.context, Lines({"", "PopUp hi", "DefineVariables", "Number [Late]", "EndDefineVariables"}));
   EXPECT_EQ(result.status, DefineStatus::kDone);
   EXPECT_EQ(result.resume, 0u);
   EXPECT_EQ(f.store.VariableCount(0, VariableKind::kNumber), 2u);
@@ -175,8 +170,8 @@ TEST(DefineVariables, ErrorsOfTheScanEndTheCompilePass) {
 
 TEST(DefineVariables, SecondBlockAtLevelZeroIsSkippedWhole) {
   ValuesFixture f;
-  const StatementList list =
-      Lines({"DefineVariables", "Number [A]", "EndDefineVariables", "DefineVariables", "Number [B]", "EndDefineVariables"});
+  const StatementList list = Lines(
+      {"DefineVariables", "Number [A]", "EndDefineVariables", "DefineVariables", "Number [B]", "EndDefineVariables"});
   ASSERT_EQ(CompileDefineVariables(f.context, list).status, DefineStatus::kDone);
   const DefineResult result = RunDefineVariables(f.context, list, 3);
   EXPECT_EQ(result.status, DefineStatus::kDone);
@@ -188,9 +183,9 @@ TEST(DefineVariables, SecondBlockAtLevelZeroIsSkippedWhole) {
 
 TEST(DefineVariables, ProcedureLevelBlock) {
   ValuesFixture f;
-  const StatementList list = Lines({"DefineVariables", "Number [N] := 1", "EndDefineVariables", "Procedure Sub",
-                                    "DefineVariables", "Number [N] := 2", "Text [Local] := [N]!", "TextArray [Rows]",
-                                    "EndDefineVariables"});
+  const StatementList list =
+      Lines({"DefineVariables", "Number [N] := 1", "EndDefineVariables", "Procedure Sub", "DefineVariables",
+             "Number [N] := 2", "Text [Local] := [N]!", "TextArray [Rows]", "EndDefineVariables"});
   ASSERT_EQ(CompileDefineVariables(f.context, list).status, DefineStatus::kDone);
   f.store.SetCallLevel(1);
   const DefineResult result = RunDefineVariables(f.context, list, 4);
@@ -204,8 +199,8 @@ TEST(DefineVariables, ProcedureLevelBlock) {
 
 TEST(DefineVariables, ALevelRunAgainGetsNewTables) {
   ValuesFixture f;
-  const StatementList list = Lines({"PopUp x", "DefineVariables", "Text [T] := one", "TextArray [Rows]",
-                                    "EndDefineVariables"});
+  const StatementList list =
+      Lines({"PopUp x", "DefineVariables", "Text [T] := one", "TextArray [Rows]", "EndDefineVariables"});
   ASSERT_EQ(CompileDefineVariables(f.context, list).status, DefineStatus::kDone);
   f.store.SetCallLevel(1);
   ASSERT_EQ(RunDefineVariables(f.context, list, 1).status, DefineStatus::kDone);

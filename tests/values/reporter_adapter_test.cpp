@@ -4,8 +4,8 @@
 
 #include "startup/platform/run_end.h"
 #include "startup/platform/test_machine.h"
-#include "values/define_variables.h"
 #include "value_test_support.h"
+#include "values/define_variables.h"
 
 namespace qm {
 namespace {
@@ -21,8 +21,8 @@ TEST(ReporterForValues, DefinitionErrorsAreCountedAndTheSummaryEndsTheRunWith31)
   VariableStore store;
   ValueContext context(store, values);
 
-  const StatementList list = test::Lines({"DefineVariables", "Number [N] := 1x", "Logical [L] := maybe",
-                                          "EndDefineVariables"});
+  const StatementList list =
+      test::Lines({"DefineVariables", "Number [N] := 1x", "Logical [L] := maybe", "EndDefineVariables"});
   std::optional<int> exitCode;
   try {
     CompileDefineVariables(context, list);

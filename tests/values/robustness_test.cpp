@@ -6,22 +6,61 @@
 #include <random>
 #include <set>
 
+#include "value_test_support.h"
 #include "values/assignment.h"
 #include "values/define_variables.h"
 #include "values/text_expansion.h"
 #include "values/text_functions.h"
-#include "value_test_support.h"
 
 namespace qm {
 namespace {
 
 using test::ValuesFixture;
 
-const std::vector<std::string> kPieces = {
-    "[", "]", "|", "\"", "\\", " ", ":=", "=", ":", "a", "1", "0", "-", "+", "*", "/", "(", ")",
-    "[Number1]", "[String1]", "[String2]", "[List]", "[List][2]", "[Dir1]", "[YesOrNo1]", "from", "to", "in",
-    "BlankString", "DOSVERSION", "SubStringOf ", "PositionOf ", "LengthOf ", "UpperCaseOf ", "AddressOf ",
-    "GetFileNames ", "Number ", "Text ", "TextArray ", "Logical ", "Directory ", "beginning", "end", "\t"};
+const std::vector<std::string> kPieces = {"[",
+                                          "]",
+                                          "|",
+                                          "\"",
+                                          "\\",
+                                          " ",
+                                          ":=",
+                                          "=",
+                                          ":",
+                                          "a",
+                                          "1",
+                                          "0",
+                                          "-",
+                                          "+",
+                                          "*",
+                                          "/",
+                                          "(",
+                                          ")",
+                                          "[Number1]",
+                                          "[String1]",
+                                          "[String2]",
+                                          "[List]",
+                                          "[List][2]",
+                                          "[Dir1]",
+                                          "[YesOrNo1]",
+                                          "from",
+                                          "to",
+                                          "in",
+                                          "BlankString",
+                                          "DOSVERSION",
+                                          "SubStringOf ",
+                                          "PositionOf ",
+                                          "LengthOf ",
+                                          "UpperCaseOf ",
+                                          "AddressOf ",
+                                          "GetFileNames ",
+                                          "Number ",
+                                          "Text ",
+                                          "TextArray ",
+                                          "Logical ",
+                                          "Directory ",
+                                          "beginning",
+                                          "end",
+                                          "\t"};
 
 std::string RandomText(std::mt19937& random, int maxPieces) {
   std::uniform_int_distribution<int> count(0, maxPieces);

@@ -79,7 +79,8 @@ TEST(ScriptHooks, SegmentExpanderForTheArgumentForms) {
   ValuesFixture f;
   f.store.StartLevel(0);
   f.store.AddVariable(0, VariableKind::kString, "[Opt]").text = "Quietly";
-  const OptionListResult options = ParseOptionList("[Opt] NoThermometer|x", true, false, MakeSegmentExpander(f.context));
+  const OptionListResult options =
+      ParseOptionList("[Opt] NoThermometer|x", true, false, MakeSegmentExpander(f.context));
   EXPECT_EQ(options.words, (OptionList{"Quietly", "NoThermometer|x"}));
 }
 

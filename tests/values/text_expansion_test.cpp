@@ -25,8 +25,8 @@ class Expansion : public ::testing::Test {
     TextArray& list = f.store.ArrayAt(*f.store.AddTextArray(0, "[List]"));
     list.elements = {std::string("first"), std::string("[String1]")};
     f.system.bracketed = {{"[InstallationDirectory]", "C:\\APP"}, {"[BootDrive]", "C"}};
-    f.system.words = {{"DOSERRORCODE", "-1"}, {"OSERRORCODE", "7"}, {"DOSVERSION", "6.22"},
-                      {"FREESPACEONDRIVE", "1000", true}};
+    f.system.words = {
+        {"DOSERRORCODE", "-1"}, {"OSERRORCODE", "7"}, {"DOSVERSION", "6.22"}, {"FREESPACEONDRIVE", "1000", true}};
   }
 
   void Set(std::string_view name, std::string value) { f.store.Lookup(name)->text = std::move(value); }

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "startup/platform/dos_files.h"
+#include "value_test_support.h"
 #include "values/assignment.h"
 #include "values/full_path_to.h"
 #include "values/library_file_list.h"
-#include "value_test_support.h"
 
 namespace qm {
 namespace {
@@ -71,9 +71,13 @@ TEST_F(TextFunctions, PositionOf) {
     std::int32_t expected;
   };
   const Case cases[] = {
-      {"\"c\" in \"abc\"", 3},       {"\"x\" in \"abc\"", 0},         {"\"B\" in \"abcb\"", 2},
-      {"World in [String1]", 7},     {"\"[String1]\" in \"a[string1]\"", 2},
-      {"\"o w\" IN [String1]", 5},   {"[String2] in abc", 0},
+      {"\"c\" in \"abc\"", 3},
+      {"\"x\" in \"abc\"", 0},
+      {"\"B\" in \"abcb\"", 2},
+      {"World in [String1]", 7},
+      {"\"[String1]\" in \"a[string1]\"", 2},
+      {"\"o w\" IN [String1]", 5},
+      {"[String2] in abc", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PositionOf(f.context, c.arguments), std::optional<std::int32_t>(c.expected)) << c.arguments;
@@ -89,7 +93,7 @@ TEST_F(TextFunctions, PositionOf) {
 TEST_F(TextFunctions, LengthOf) {
   EXPECT_EQ(LengthOf(f.context, "\"abcde\""), 5);
   EXPECT_EQ(LengthOf(f.context, " \"[String1]\""), 9);  // quoted: taken literally
-  EXPECT_EQ(LengthOf(f.context, "\"a \"b\" c\""), 7);  // up to the last quote
+  EXPECT_EQ(LengthOf(f.context, "\"a \"b\" c\""), 7);   // up to the last quote
   EXPECT_EQ(LengthOf(f.context, "[String1]"), 11);
   EXPECT_EQ(LengthOf(f.context, "\""), 0);
   EXPECT_EQ(LengthOf(f.context, "BlankString"), 0);
@@ -150,13 +154,34 @@ TEST(FileLines, ExactFormat) {
   file.stamp.date = static_cast<std::uint16_t>(((1994 - 1980) << 9) | (3 << 5) | 5);
   file.stamp.time = static_cast<std::uint16_t>((14 << 11) | (7 << 5) | (36 / 2));
   // name to 13, four blanks, size to 7, four blanks, month to 2, the date, four blanks, hour to 2.
-  EXPECT_EQ(FormatFileLine(file), "README.TXT   " "    " "1234   " "    " " 3-05-1994" "    " "14:07:36");
+  EXPECT_EQ(FormatFileLine(file),
+            "README.TXT   "
+            "    "
+            "1234   "
+            "    "
+            " 3-05-1994"
+            "    "
+            "14:07:36");
   ListedFile small{"A", 0, {}};
   small.stamp.date = static_cast<std::uint16_t>(((2003 - 1980) << 9) | (12 << 5) | 31);
   small.stamp.time = static_cast<std::uint16_t>((9 << 11) | (5 << 5) | 1);
-  EXPECT_EQ(FormatFileLine(small), "A            " "    " "0      " "    " "12-31-2003" "    " " 9:05:02");
+  EXPECT_EQ(FormatFileLine(small),
+            "A            "
+            "    "
+            "0      "
+            "    "
+            "12-31-2003"
+            "    "
+            " 9:05:02");
   ListedFile big{"BIGFILE.DAT", 123456789, {}};
-  EXPECT_EQ(FormatFileLine(big), "BIGFILE.DAT  " "    " "123456789" "    " " 1-01-1980" "    " " 0:00:00");
+  EXPECT_EQ(FormatFileLine(big),
+            "BIGFILE.DAT  "
+            "    "
+            "123456789"
+            "    "
+            " 1-01-1980"
+            "    "
+            " 0:00:00");
 }
 
 // A machine with a C: drive on a temporary folder.
@@ -186,8 +211,22 @@ TEST_F(FileFunctions, GetFileNamesFillsTheArray) {
   ASSERT_EQ(array.Length(), 2u);
   std::vector<std::string> lines{*array.elements[0], *array.elements[1]};
   std::sort(lines.begin(), lines.end());
-  EXPECT_EQ(lines[0], "README.TXT   " "    " "1234   " "    " " 3-05-1994" "    " "14:07:36");
-  EXPECT_EQ(lines[1], "SETUP.EXE    " "    " "70000  " "    " "11-20-2001" "    " " 8:30:10");
+  EXPECT_EQ(lines[0],
+            "README.TXT   "
+            "    "
+            "1234   "
+            "    "
+            " 3-05-1994"
+            "    "
+            "14:07:36");
+  EXPECT_EQ(lines[1],
+            "SETUP.EXE    "
+            "    "
+            "70000  "
+            "    "
+            "11-20-2001"
+            "    "
+            " 8:30:10");
 
   ASSERT_EQ(AssignStatement(f.context, "[Files] := GetFileNames C:\\DATA\\*.BAT"), AssignStatus::kDone);
   EXPECT_EQ(array.Length(), 0u);
@@ -206,7 +245,14 @@ TEST_F(FileFunctions, FileListFromLibrary) {
   f.context.libraryMembers = [&]() { return std::optional<std::vector<ListedFile>>({member, member}); };
   EXPECT_TRUE(AssignTextArray(f.context, slot, "  FileListFromLibrary"));
   ASSERT_EQ(f.store.ArrayAt(slot).Length(), 2u);
-  EXPECT_EQ(*f.store.ArrayAt(slot).elements[0], "GAME.EXE     " "    " "5000   " "    " " 6-01-1995" "    " " 0:00:00");
+  EXPECT_EQ(*f.store.ArrayAt(slot).elements[0],
+            "GAME.EXE     "
+            "    "
+            "5000   "
+            "    "
+            " 6-01-1995"
+            "    "
+            " 0:00:00");
 
   EXPECT_FALSE(AssignTextArray(f.context, slot, "ListFiles"));
   EXPECT_EQ(f.reporter.Codes(), (std::vector<int>{239}));
@@ -311,7 +357,14 @@ TEST(LibraryFileList, MembersInDirectoryOrderWithTheUnpackedSize) {
   ASSERT_EQ(AssignStatement(f.context, "[Files] := FileListFromLibrary"), AssignStatus::kDone);
   const TextArray& rows = f.store.ArrayAt(0);
   ASSERT_EQ(rows.Length(), 2u);
-  EXPECT_EQ(*rows.elements[0], "README.TXT   " "    " "2500   " "    " " 7-14-1996" "    " "23:59:58");
+  EXPECT_EQ(*rows.elements[0],
+            "README.TXT   "
+            "    "
+            "2500   "
+            "    "
+            " 7-14-1996"
+            "    "
+            "23:59:58");
   EXPECT_EQ(rows.elements[1]->substr(0, 13), "A.EXE        ");
 }
 

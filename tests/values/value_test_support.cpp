@@ -1,11 +1,11 @@
 #include "value_test_support.h"
 
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <ctime>
 #include <fstream>
-#include <unistd.h>
 
 namespace qm::test {
 
@@ -22,7 +22,9 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-void TempFolder::MakeFolder(const std::string& relative) const { std::filesystem::create_directories(path_ / relative); }
+void TempFolder::MakeFolder(const std::string& relative) const {
+  std::filesystem::create_directories(path_ / relative);
+}
 
 void TempFolder::WriteFile(const std::string& relative, std::size_t size, int year, int month, int day, int hour,
                            int minute, int second) const {

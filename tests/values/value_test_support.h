@@ -28,8 +28,8 @@ struct Report {
 };
 
 inline std::ostream& operator<<(std::ostream& out, const Report& r) {
-  return out << "{kind " << static_cast<int>(r.kind) << ", code " << r.code << ", \"" << r.text << "\", line "
-             << r.line << "}";
+  return out << "{kind " << static_cast<int>(r.kind) << ", code " << r.code << ", \"" << r.text << "\", line " << r.line
+             << "}";
 }
 
 // Records reports. By default every report returns, as inside a nested run;
@@ -70,7 +70,7 @@ class RecordingReporter : public ValueReporter {
 };
 
 struct FakeWord {
-  std::string name;    // upper case
+  std::string name;  // upper case
   std::string value;
   bool takesLetter = false;  // consumes the next non-blank character
 };

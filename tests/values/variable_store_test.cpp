@@ -97,11 +97,16 @@ TEST(VariableStore, KindsAndTexts) {
     std::optional<std::string> text;
   };
   const Case cases[] = {
-      {"[Total]", VariableKind::kNumber, "-42"},      {"[TOTAL]", VariableKind::kNumber, "-42"},
-      {"[where]", VariableKind::kDirectory, "C:\\APP"}, {"[Greeting]", VariableKind::kString, "Hello"},
-      {"[Ok]", VariableKind::kYesOrNo, "Y"},          {"[Nope]", VariableKind::kYesOrNo, "N"},
-      {"[List]", VariableKind::kTextArray, std::nullopt}, {"[Missing]", VariableKind::kNone, std::nullopt},
-      {"[Tot", VariableKind::kNone, std::nullopt},     {"  [Total]  extra", VariableKind::kNumber, "-42"},
+      {"[Total]", VariableKind::kNumber, "-42"},
+      {"[TOTAL]", VariableKind::kNumber, "-42"},
+      {"[where]", VariableKind::kDirectory, "C:\\APP"},
+      {"[Greeting]", VariableKind::kString, "Hello"},
+      {"[Ok]", VariableKind::kYesOrNo, "Y"},
+      {"[Nope]", VariableKind::kYesOrNo, "N"},
+      {"[List]", VariableKind::kTextArray, std::nullopt},
+      {"[Missing]", VariableKind::kNone, std::nullopt},
+      {"[Tot", VariableKind::kNone, std::nullopt},
+      {"  [Total]  extra", VariableKind::kNumber, "-42"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(f.store.FindVariable(c.name), c.kind) << c.name;
@@ -199,7 +204,8 @@ TEST(VariableStore, CountryUpperCasing) {
   VariableStore store;
   EXPECT_EQ(store.UpperCased("abc\x84"), "ABC\x84");
   std::array<unsigned char, 256> table{};
-  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = static_cast<unsigned char>(AsciiUpper(static_cast<char>(c)));
+  for (int c = 0; c < 256; ++c)
+    table[static_cast<std::size_t>(c)] = static_cast<unsigned char>(AsciiUpper(static_cast<char>(c)));
   table[0x84] = 0x8E;  // a with diaeresis
   store.SetUpperCaseTable(table);
   EXPECT_EQ(store.UpperCased("abc\x84"), "ABC\x8E");
