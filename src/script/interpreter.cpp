@@ -67,15 +67,16 @@ void Interpreter::RunScript(StatementList& list, Installer& installer) {
   }
 }
 
-void Interpreter::PrepareArguments(const ScriptLine& statement) {
+bool Interpreter::PrepareArguments(const ScriptLine& statement) {
   state_.argumentOffsets.fill(kNoArgument);
   state_.workText.clear();
-  if (!statement.text) return;
+  if (!statement.text) return true;
   const std::string& text = *statement.text;
   const bool assignment = IsAssignmentText(text);
   state_.workText = Limited(text);
   if (!assignment && !ExpandsOwnArguments(statement.opcode) && hooks_.expandText) {
-    state_.workText = Limited(hooks_.expandText(state_.workText));
+    if (!hooks_.expandText(state_.workText)) return false;
+    state_.workText = Limited(std::move(state_.workText));
   }
   std::string_view work = state_.workText;
   std::size_t at = 0;
@@ -84,13 +85,14 @@ void Interpreter::PrepareArguments(const ScriptLine& statement) {
     std::size_t colon = work.find(':');
     if (colon != std::string_view::npos) {
       at = SkipBlanks(work, colon + 1);
-      if (at >= work.size()) return;
+      if (at >= work.size()) return true;
     }
   }
   // Dialog expands what follows its keyword and its dialog name.
   if (statement.opcode == 33 && !assignment && hooks_.expandText) {
     std::size_t rest = SkipBlanks(work, SkipWord(work, SkipBlanks(work, SkipWord(work, at))));
-    std::string expanded = hooks_.expandText(work.substr(rest));
+    std::string expanded(work.substr(rest));
+    if (!hooks_.expandText(expanded)) return false;
     state_.workText = Limited(std::string(work.substr(0, rest)) + expanded);
     work = state_.workText;
   }
@@ -99,11 +101,12 @@ void Interpreter::PrepareArguments(const ScriptLine& statement) {
     state_.argumentOffsets[n] = static_cast<std::uint16_t>(at);
     at = SkipBlanks(work, SkipWord(work, at));
   }
+  return true;
 }
 
 std::optional<OptionList> Interpreter::ParseOptions(std::string_view text, bool expand, bool force) {
   SegmentExpander expander;
-  if (expand && hooks_.expandText) expander = hooks_.expandText;
+  if (expand && hooks_.expandSegment) expander = hooks_.expandSegment;
   OptionListResult result = ParseOptionList(text, state_.HasArgument(1), force, expander);
   if (result.errorCode != 0) {
     reporter_.ReportError(result.errorCode, state_.currentLine + 1);
@@ -117,7 +120,7 @@ void Interpreter::ExecuteCurrentStatement(Installer& installer) {
   if (current == nullptr) return;
   // The record is copied: a handler may load scripts and change the lists.
   const ScriptLine statement = *current;
-  PrepareArguments(statement);
+  if (!PrepareArguments(statement)) return;
   Dispatch(statement, installer);
 }
 

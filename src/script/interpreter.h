@@ -56,9 +56,12 @@ struct InterpreterState {
 
 // The parts of running a statement that other subsystems do.
 struct InterpreterHooks {
-  // The text expansion of statement arguments; without it the prepared text
-  // is the copied text.
-  std::function<std::string(std::string_view text)> expandText;
+  // The text expansion of statement arguments, in place; false when it
+  // reported an error and the reporter returned (a nested run): the
+  // statement is not run then. Without it the prepared text is the copied text.
+  std::function<bool(std::string& text)> expandText;
+  // The expansion of one segment, for option lists.
+  SegmentExpander expandSegment;
   // Called before every dispatched statement that is not an assignment, with
   // its unexpanded text (statement log, memory display, trace view).
   std::function<void(const ScriptLine& statement)> traceHook;
@@ -80,8 +83,9 @@ class Interpreter {
   // Prepares the current statement's arguments and dispatches it.
   void ExecuteCurrentStatement(Installer& installer);
 
-  // The argument preparation alone (work text and ArgumentOffsets).
-  void PrepareArguments(const ScriptLine& statement);
+  // The argument preparation alone (work text and ArgumentOffsets); false
+  // when the expansion reported an error and the statement must not run.
+  bool PrepareArguments(const ScriptLine& statement);
 
   // The option words of a statement's text. Without force, a statement
   // without argument 1 gives no words; with expand the text is expanded as

@@ -13,7 +13,9 @@ void KeyBindingTable::Reset() {
 Installer::Installer(Machine& machineIn)
     : machine(machineIn),
       reporter(machineIn, catalog, run),
-      interpreter(reporter, statements, interpreterState) {
+      interpreter(reporter, statements, interpreterState),
+      valueReporter(reporter, run, machineIn),
+      values(variables, valueReporter) {
   keyBindings.Reset();
 }
 

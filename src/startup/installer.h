@@ -20,6 +20,9 @@
 #include "startup/platform/machine.h"
 #include "startup/startup_command_line.h"
 #include "startup/startup_country.h"
+#include "values/reporter_adapter.h"
+#include "values/value_services.h"
+#include "values/variable_store.h"
 
 namespace qm {
 
@@ -70,6 +73,9 @@ class Installer {
   InterpreterState interpreterState;
   Interpreter interpreter;
   CountryUpperCase upperCase;
+  VariableStore variables;
+  ReporterForValues valueReporter;
+  ValueContext values;             // what expansions and text functions use
   KeyBindingTable keyBindings;
   ExitState exitState;
   ForcedDrive forcedDrive;

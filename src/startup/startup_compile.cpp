@@ -2,6 +2,8 @@
 
 #include "script/script_reader.h"
 #include "startup/platform/run_end.h"
+#include "values/script_hooks.h"
+#include "values/variable_store.h"
 
 namespace qm {
 
@@ -29,11 +31,12 @@ void CompileMainScript(Installer& installer) {
   options.progressShown = installer.sources.progressShown;
   CompileHooks hooks;
   hooks.resetKeyBindings = [&installer] { installer.keyBindings.Reset(); };
-  // The DefineVariables blocks and the label and procedure name checks are
-  // the variable store's; they join here when it is built.
+  // The DefineVariables blocks and the label and procedure name checks.
+  ConnectCompileHooks(installer.values, hooks);
   CompileResult result =
       CompileScript(installer.sources.statements, installer.compileState, options, reporter, hooks);
   if (result != CompileResult::kCompiled) throw RunEnd{installer.run.exitCode};
+  installer.variables.SetDirectoryAssignmentChecking(installer.compileState.flags.directoryAssignmentChecking);
 }
 
 }  // namespace qm

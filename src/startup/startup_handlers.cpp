@@ -4,6 +4,8 @@
 
 #include "messages/language_loader.h"
 #include "startup/platform/run_end.h"
+#include "values/assignment.h"
+#include "values/define_variables.h"
 
 namespace qm {
 namespace {
@@ -58,8 +60,38 @@ void ShowFreeMemory(Installer& installer) {
 }  // namespace
 
 void RegisterBuiltHandlers(StatementTable& table) {
+  table.Register(kOpAssignment, AssignmentStatement);
   table.Register(kOpForceError, ForceErrorStatement);
+  table.Register(op::kDefineVariables, DefineVariablesStatement);
   table.Register(kOpSpeak, SpeakStatement);
+}
+
+void AssignmentStatement(Installer& installer) {
+  const ScriptLine* statement = installer.interpreterState.Current();
+  if (statement == nullptr || !statement->text) return;
+  installer.values.line = installer.ReportLine();
+  AssignStatement(installer.values, *statement->text);
+}
+
+void DefineVariablesStatement(Installer& installer) {
+  InterpreterState& state = installer.interpreterState;
+  if (state.list == nullptr) return;
+  installer.values.line = installer.ReportLine();
+  DefineResult result = RunDefineVariables(installer.values, *state.list, state.current);
+  // The loop moves on after the current statement: stand on the one before
+  // the resume point.
+  if (result.status == DefineStatus::kDone && result.resume > state.current) state.current = result.resume - 1;
+}
+
+void ShareLettersWithValues(Installer& installer) {
+  if (installer.catalog.Loaded()) {
+    installer.variables.SetLetters(installer.catalog.YesLetter(), installer.catalog.NoLetter());
+  }
+  std::array<unsigned char, 256> table{};
+  for (std::size_t c = 0; c < table.size(); ++c) {
+    table[c] = static_cast<unsigned char>(installer.upperCase.Upper(static_cast<char>(c)));
+  }
+  installer.variables.SetUpperCaseTable(table);
 }
 
 void ForceErrorStatement(Installer& installer) { installer.reporter.ForceError(installer.ReportLine()); }
@@ -79,6 +111,7 @@ void SpeakStatement(Installer& installer) {
     throw RunEnd{255};
   }
   installer.sources.outOfMemoryMessage = installer.catalog.GetMessageLines(78, MessageWidth(0));
+  ShareLettersWithValues(installer);
 }
 
 void TraceStatement(Installer& installer, const ScriptLine& statement) {

@@ -15,7 +15,17 @@ inline constexpr std::int16_t kOpSpeak = 177;
 void RegisterBuiltHandlers(StatementTable& table);
 
 void ForceErrorStatement(Installer& installer);
+// A DefineVariables block reached at run time: the level's declarations,
+// then the statement after the block.
+void DefineVariablesStatement(Installer& installer);
+// "name := value" to a user variable, and the ":=" of the statements that
+// have no action of their own.
+void AssignmentStatement(Installer& installer);
 void SpeakStatement(Installer& installer);
+
+// The catalog's Yes and No letters, and the country's upper-casing, as the
+// variable store uses them.
+void ShareLettersWithValues(Installer& installer);
 
 // Before a statement runs: "%i. %s\r\n" appended to the statement log of
 // -DG2, and the free DOS memory as "%6ld" at the top left corner for -DG3.

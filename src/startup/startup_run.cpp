@@ -11,6 +11,8 @@
 #include "startup/startup_exit.h"
 #include "startup/startup_handlers.h"
 #include "startup/startup_program_file.h"
+#include "values/script_hooks.h"
+#include "values/text_expansion.h"
 
 namespace qm {
 namespace {
@@ -67,11 +69,29 @@ void WireSubsystems(Installer& installer) {
     installer.reporter.ReportError(report_code::kMissingPlaceholderArgument,
                                    fromGetMessage ? installer.interpreterState.currentLine : 0);
   });
+  ValueContext& values = installer.values;
+  values.files = &installer.machine.Files();
+  values.pathSearch.installerDirectory = [&installer] { return installer.sources.installFromDirectory; };
+  values.pathSearch.pathVariable = [&installer] {
+    return installer.machine.Environment().Get("PATH").value_or(std::string());
+  };
+
   ReporterHooks reporterHooks;
   reporterHooks.upperCase = [&installer](char c) { return installer.upperCase.Upper(c); };
+  reporterHooks.expandText = [&installer](std::string_view text) {
+    std::string expanded(text);
+    installer.values.line = installer.ReportLine();
+    ExpandText(installer.values, expanded);
+    return expanded;
+  };
   installer.reporter.SetHooks(std::move(reporterHooks));
   InterpreterHooks interpreterHooks;
   interpreterHooks.traceHook = [&installer](const ScriptLine& statement) { TraceStatement(installer, statement); };
+  interpreterHooks.expandText = [&installer](std::string& text) {
+    installer.values.line = installer.ReportLine();
+    return ExpandText(installer.values, text) == ExpandStatus::kOk;
+  };
+  interpreterHooks.expandSegment = MakeSegmentExpander(installer.values);
   installer.interpreter.SetHooks(std::move(interpreterHooks));
   RegisterBuiltHandlers(installer.statements);
 }
@@ -124,8 +144,13 @@ void StartUp(Installer& installer, const std::vector<std::string>& words, const 
   request.currentDrive = machine.Files().CurrentDrive();
   ScriptSourceHooks sourceHooks;
   sourceHooks.setDirectVideo = [&installer](bool on) { installer.directVideo = on; };
+  ShareLettersWithValues(installer);  // the country's upper-casing before the lines are scanned
+  ScriptReaderHooks valueHooks;
+  ConnectReaderHooks(installer.values, valueHooks);
+  sourceHooks.scanLine = valueHooks.scanLine;
   if (line.compatibleVideo) installer.directVideo = false;
   ReadScript(machine, installer.catalog, request, sourceHooks, installer.sources);
+  ShareLettersWithValues(installer);
   if (!line.VersionOrHelp()) {
     Trace(installer, startup_trace::kCompiling);
     CompileMainScript(installer);

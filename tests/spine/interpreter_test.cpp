@@ -154,10 +154,9 @@ TEST_F(InterpreterTest, AssignmentIsNotExpandedButOtherStatementsAre) {
   installer_->statements.Register(9, Record);
   installer_->statements.Register(op::kIf, Record);
   InterpreterHooks hooks;
-  hooks.expandText = [](std::string_view text) {
-    std::string out(text);
-    for (std::size_t at; (at = out.find("[V]")) != std::string::npos;) out.replace(at, 3, "value");
-    return out;
+  hooks.expandText = [](std::string& text) {
+    for (std::size_t at; (at = text.find("[V]")) != std::string::npos;) text.replace(at, 3, "value");
+    return true;
   };
   installer_->interpreter.SetHooks(hooks);
   StatementList list = Compile({"Count := [V]", "Beep [V]", "If [V]", "EndIf"});
@@ -171,10 +170,9 @@ TEST_F(InterpreterTest, AssignmentIsNotExpandedButOtherStatementsAre) {
 
 TEST_F(InterpreterTest, DialogExpandsOnlyAfterItsName) {
   InterpreterHooks hooks;
-  hooks.expandText = [](std::string_view text) {
-    std::string out(text);
-    for (std::size_t at; (at = out.find("[V]")) != std::string::npos;) out.replace(at, 3, "x");
-    return out;
+  hooks.expandText = [](std::string& text) {
+    for (std::size_t at; (at = text.find("[V]")) != std::string::npos;) text.replace(at, 3, "x");
+    return true;
   };
   installer_->interpreter.SetHooks(hooks);
   ScriptLine line;
@@ -183,6 +181,17 @@ TEST_F(InterpreterTest, DialogExpandsOnlyAfterItsName) {
   installer_->interpreter.PrepareArguments(line);
   EXPECT_EQ(installer_->interpreterState.workText, "Dialog [V] Title x");
   EXPECT_EQ(installer_->interpreterState.Argument(1), "[V] Title x");
+}
+
+TEST_F(InterpreterTest, FailedExpansionSkipsTheStatement) {
+  installer_->statements.Register(9, Record);
+  InterpreterHooks hooks;
+  hooks.expandText = [](std::string& text) { return text.find("[Bad]") == std::string::npos; };
+  installer_->interpreter.SetHooks(hooks);
+  StatementList list = Compile({"Beep [Bad]", "Beep good"});
+  EXPECT_EQ(Run(list), std::nullopt);
+  ASSERT_EQ(seen_.arguments.size(), 1u);
+  EXPECT_EQ(seen_.arguments[0][0], "good");
 }
 
 TEST_F(InterpreterTest, UnavailableStatementIsError134) {
@@ -244,7 +253,7 @@ TEST_F(InterpreterTest, OptionListOfAStatementWithoutArgumentsIsEmptyUnlessForce
 
 TEST_F(InterpreterTest, OptionListsAreExpandedWhenAsked) {
   InterpreterHooks hooks;
-  hooks.expandText = [](std::string_view text) {
+  hooks.expandSegment = [](std::string_view text) {
     std::string out(text);
     for (std::size_t at; (at = out.find("[V]")) != std::string::npos;) out.replace(at, 3, "one two");
     return out;

@@ -292,6 +292,29 @@ TEST_F(StartupTest, LongScriptShowsTheReadingBar) {
   EXPECT_EQ(console.substr(console.size() - 41), std::string(20, '\b') + std::string(20, '\xFE') + "\n");
 }
 
+TEST_F(StartupTest, VariablesAreDefinedAssignedAndExpandedIntoArguments) {
+  Machine("Enter");
+  std::vector<std::vector<std::string>> messages(222, std::vector<std::string>{"m"});
+  messages[2] = {"J"};
+  messages[4] = {"N"};
+  messages[125] = {".c Taste!"};
+  messages[129] = {"Zeile %1:"};
+  messages[210] = {"Fehler %1"};
+  Put("GERMAN.LRM", testing::ModuleOf(messages));
+  Product(
+      "DefineVariables\r\n  Text [Lang] := english\r\nEndDefineVariables\r\n"
+      "[Lang] := german\r\nSpeak [Lang]\r\nForceError\r\n");
+  EXPECT_EQ(Run({}), 31);
+  EXPECT_EQ(Console(), "\nSETUP\n\nZeile 6:\n \nFehler 2172\n \n Taste!\n\n");
+}
+
+TEST_F(StartupTest, AssignmentToAnUnknownVariableIsError99) {
+  Machine("Enter");
+  Product("TestMode\r\nMissing := 5\r\n");
+  EXPECT_EQ(Run({}), 31);
+  EXPECT_NE(Console().find("On script line 2 we had a problem:\n \nError Code 2099\n"), std::string::npos);
+}
+
 TEST_F(StartupTest, BadScrambleKeySettingIsRefused) {
   Machine();
   options_.scrambleKeySetting = "300";
