@@ -15,7 +15,7 @@ LibraryOpenStatus FromDirectory(DirectoryStatus status) {
   return LibraryOpenStatus::kUnreadableDirectory;
 }
 
-LibraryOpenResult ReadAt(const ByteSource& file, LibraryOpenResult result) {
+LibraryOpenResult ReadDirectoryAndHeader(const ByteSource& file, LibraryOpenResult result) {
   LibraryImage& image = result.image;
   DirectoryReadResult directory = ReadDirectory(file, image.offsets.header, image.offsets.directory);
   result.status = FromDirectory(directory.status);
@@ -53,7 +53,7 @@ LibraryOpenResult ReadSeparateLibrary(const ByteSource& file) {
   if (!offsets) return result;
   result.image.form = LibraryForm::kSeparateFile;
   result.image.offsets = *offsets;
-  return ReadAt(file, std::move(result));
+  return ReadDirectoryAndHeader(file, std::move(result));
 }
 
 LibraryOpenResult ReadAppendedLibrary(const ByteSource& file) {
@@ -64,7 +64,7 @@ LibraryOpenResult ReadAppendedLibrary(const ByteSource& file) {
   result.image.trailer = location;
   result.image.offsets = location->trailer.offsets;
   result.image.dataBase = std::uint64_t{location->trailer.offsets.data} + kDataTagSize;
-  return ReadAt(file, std::move(result));
+  return ReadDirectoryAndHeader(file, std::move(result));
 }
 
 LibraryOpenResult ReadAnyLibrary(const ByteSource& file) {
