@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DefinitionErrorCase{"Text [Greeting] \"Hello\"", 83, "[Greeting]"},
         DefinitionErrorCase{"Number [N] := 1x", 84, "1x"}, DefinitionErrorCase{"Number [N] := 1 2", 84, "1 2"},
-        DefinitionErrorCase{"Counter [N] := 1", 85, "*"}, DefinitionErrorCase{"Logical [L] := maybe", 88, "[L]"},
+        DefinitionErrorCase{"Counter [N] := 1", 85, "*"},
+                      DefinitionErrorCase{"Textual [X]", 92, "ual"}, DefinitionErrorCase{"Logical [L] := maybe", 88, "[L]"},
         DefinitionErrorCase{"Logical [L] :=", 88, "[L]"}, DefinitionErrorCase{"Number Total", 92, "Total"},
         DefinitionErrorCase{"Number", 92, "*"}, DefinitionErrorCase{"Text [Greeting", 93, "[Greeting"},
         DefinitionErrorCase{"Text [1st]", 98, "[1st]"}, DefinitionErrorCase{"Text []", 98, "[]"},

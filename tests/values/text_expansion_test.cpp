@@ -187,6 +187,17 @@ TEST_F(Expansion, TextArrayElementWithTheRestOfTheText) {
   EXPECT_EQ(f.reporter.Codes(), (std::vector<int>{90}));
 }
 
+TEST(ExpansionWithoutSystemValues, UserVariablesOnly) {
+  VariableStore store;
+  test::RecordingReporter reporter;
+  ValueContext context(store, reporter);
+  store.StartLevel(0);
+  store.AddVariable(0, VariableKind::kString, "[Who]").text = "you";
+  std::string text = "[Who] DOSVERSION [BootDrive]";
+  EXPECT_EQ(ExpandText(context, text), ExpandStatus::kOk);
+  EXPECT_EQ(text, "you DOSVERSION [BootDrive]");
+}
+
 TEST(TextArrayElement, ReadsUpToTheLengthThenEmptyThenBlank) {
   TextArray array;
   array.elements = {std::string("a"), std::string("b"), std::nullopt, std::string("d")};
