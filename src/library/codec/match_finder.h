@@ -36,7 +36,7 @@ class MatchFinder {
   static constexpr std::size_t kMaxMatches = 64;
 
  private:
-  static constexpr unsigned kHashBits = 12;
+  static constexpr unsigned kHashBits = 14;
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
   // Twice the largest window, so a node's slots are never those of a position
   // still inside the window.
