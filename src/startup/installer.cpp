@@ -15,7 +15,8 @@ Installer::Installer(Machine& machineIn)
       reporter(machineIn, catalog, run),
       interpreter(reporter, statements, interpreterState),
       valueReporter(reporter, run, machineIn),
-      values(variables, valueReporter) {
+      values(variables, valueReporter),
+      surveyPort(machineIn) {
   keyBindings.Reset();
 }
 

@@ -20,6 +20,8 @@
 #include "startup/platform/machine.h"
 #include "startup/startup_command_line.h"
 #include "startup/startup_country.h"
+#include "values/machine_survey.h"
+#include "values/machine_survey_port.h"
 #include "values/reporter_adapter.h"
 #include "values/value_services.h"
 #include "values/variable_store.h"
@@ -76,6 +78,8 @@ class Installer {
   VariableStore variables;
   ReporterForValues valueReporter;
   ValueContext values;             // what expansions and text functions use
+  MachineSurveyPort surveyPort;    // the survey's and the machine queries' view of the machine
+  SurveyResults survey;            // MachineProfile and DriveMap
   KeyBindingTable keyBindings;
   ExitState exitState;
   ForcedDrive forcedDrive;

@@ -11,6 +11,7 @@
 #include "startup/startup_exit.h"
 #include "startup/startup_handlers.h"
 #include "startup/startup_program_file.h"
+#include "values/boot_drive_probe.h"
 #include "values/script_hooks.h"
 #include "values/text_expansion.h"
 
@@ -41,12 +42,15 @@ std::string FindProgramFile(Installer& installer, const StartupOptions& options)
   EndWith(installer.run.exitCode);
 }
 
-// The machine survey belongs to the values work; with -Q it would print
-// what it finds. Until it is built there is nothing to survey.
+// The machine survey: processor, video, keyboard, drives, Windows. With -DG1
+// it prints its step lines, with -Q its drive-map diagnostics.
 void RunMachineSurvey(Installer& installer) {
-  if (installer.commandLine.surveyDiagnostics) {
-    installer.machine.ConsoleWrite("\n");
-  }
+  SurveySettings settings;
+  settings.startupTrace = installer.commandLine.trace.Has(trace_flag::kStartupTrace);
+  settings.diagnostics = installer.commandLine.surveyDiagnostics;
+  Machine& machine = installer.machine;
+  installer.survey =
+      SurveyMachine(installer.surveyPort, settings, [&machine](std::string_view text) { machine.ConsoleWrite(text); });
 }
 
 // The window system's start (InitWindows) comes with the user interface;
@@ -62,6 +66,8 @@ void AskForcedDriveKind(Installer& installer) {
       installer.catalog.GetMessageLines(kRemovableDriveQuestion, MessageWidth(0), {std::string(1, forced.letter)});
   forced.removable = installer.reporter.ConsoleYesNo(lines);
   forced.asked = true;
+  installer.survey.drives.SetRow(
+      forced.letter, DriveRow{DriveClass::kPresent, forced.removable ? DriveType::kFloppyOrRemovable : DriveType::kFixedDrive});
 }
 
 void WireSubsystems(Installer& installer) {
@@ -92,6 +98,7 @@ void WireSubsystems(Installer& installer) {
     return ExpandText(installer.values, text) == ExpandStatus::kOk;
   };
   interpreterHooks.expandSegment = MakeSegmentExpander(installer.values);
+  interpreterHooks.startRun = [&installer] { ProbeBootDrive(installer.surveyPort, installer.survey.profile); };
   installer.interpreter.SetHooks(std::move(interpreterHooks));
   RegisterBuiltHandlers(installer.statements);
 }

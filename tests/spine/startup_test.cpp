@@ -139,17 +139,34 @@ TEST_F(StartupTest, OnDriveWithANonLetterEndsWithMessage15) {
   EXPECT_EQ(Console(), "\nSETUP\n\nDrive 7 is invalid or not present.  Try again.\n\n");
 }
 
-TEST_F(StartupTest, OnDriveAsksWhetherTheDriveIsRemovable) {
-  Machine("x y");
-  Product("TestMode\r\n");
-  EXPECT_EQ(Run({"ON", "DRIVE", "d"}), 31);
-  EXPECT_NE(Console().find("\nIs drive D a removeable disk type with a door handle?\n"), std::string::npos);
+DriveRow g_forcedRow;  // what the Beep handler below saw
+
+TEST_F(StartupTest, OnDriveAsksWhetherTheDriveIsRemovableAndRecordsTheAnswer) {
+  struct Answer {
+    const char* keys;
+    DriveType type;
+  };
+  for (Answer answer : {Answer{"x y", DriveType::kFloppyOrRemovable}, Answer{"n", DriveType::kFixedDrive}}) {
+    Machine(answer.keys);
+    Product("TestMode\r\nBeep\r\n");
+    g_forcedRow = DriveRow{};
+    options_.prepare = [](Installer& installer) {
+      installer.statements.Register(9, [](Installer& in) { g_forcedRow = in.survey.drives.Row('D'); });
+    };
+    EXPECT_EQ(Run({"ON", "DRIVE", "d"}), 31);
+    EXPECT_NE(Console().find("\nIs drive D a removeable disk type with a door handle?\n"), std::string::npos);
+    EXPECT_EQ(g_forcedRow, (DriveRow{DriveClass::kPresent, answer.type}));
+  }
 }
 
-TEST_F(StartupTest, SurveyDiagnosticsEndWith255) {
+TEST_F(StartupTest, SurveyDiagnosticsEndWith255BeforeTheScriptIsRead) {
   Machine();
-  Product("TestMode\r\n");
+  Product("NoSuchStatement\r\n");
   EXPECT_EQ(Run({"-Q"}), 255);
+  std::string console = Console();
+  EXPECT_GT(console.size(), 1u);  // the survey's drive lines
+  EXPECT_EQ(console.find("SETUP"), std::string::npos);
+  EXPECT_EQ(console.find("Error Code"), std::string::npos);
 }
 
 TEST_F(StartupTest, StartupTraceLinesInOrder) {
@@ -158,7 +175,9 @@ TEST_F(StartupTest, StartupTraceLinesInOrder) {
   EXPECT_EQ(Run({"-DG1"}), 31);
   EXPECT_EQ(Console(),
             "\nParsing command line arguments\nInstalling critical error handler\nInstalling control-Break handler\n"
-            "Getting hardware configuration\nInitializing multilingual case handler\nSetting cursor off\n"
+            "Getting hardware configuration\nDetermining CPU type\nDetermining video adapter type\n"
+            "Determining keyboard type\nBuilding map of system's disk drives\nAttempting to locate Microsoft Windows\n"
+            "Checking for CD-ROM drives\nInitializing multilingual case handler\nSetting cursor off\n"
             "\nSETUP\nReading script\n\nCompiling script\nInitializing windowing routines\n"
             "Calling script interpreter\n\n");
 }
