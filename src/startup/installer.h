@@ -86,6 +86,9 @@ class Installer {
   std::string programBaseName;
   std::uint8_t scrambleKey = 0;
   bool directVideo = true;         // SetDirectVideo; -C turns it off for good
+  // Set while error 999 is being reported, so that a module whose report
+  // texts themselves lack arguments cannot report it again and again.
+  bool reportingMissingArgument = false;
 
   // Script line of the statement being executed, 1-based, for reports.
   int ReportLine() const { return interpreterState.currentLine + 1; }

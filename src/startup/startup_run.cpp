@@ -72,6 +72,12 @@ void AskForcedDriveKind(Installer& installer) {
 
 void WireSubsystems(Installer& installer) {
   installer.catalog.SetMissingArgumentHandler([&installer](bool fromGetMessage) {
+    if (installer.reportingMissingArgument) return;  // the placeholder stays empty
+    struct Guard {
+      bool& flag;
+      explicit Guard(bool& f) : flag(f) { flag = true; }
+      ~Guard() { flag = false; }
+    } guard(installer.reportingMissingArgument);
     installer.reporter.ReportError(report_code::kMissingPlaceholderArgument,
                                    fromGetMessage ? installer.interpreterState.currentLine : 0);
   });

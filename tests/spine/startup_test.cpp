@@ -292,6 +292,20 @@ TEST_F(StartupTest, MissingPlaceholderArgumentIsError999) {
   EXPECT_NE(Console().find("On script line 1 we had a problem:\n \nError Code 2999\n"), std::string::npos);
 }
 
+TEST_F(StartupTest, ReportTextsWithoutTheirArgumentsDoNotReportForEver) {
+  Machine("Enter Enter");
+  std::vector<std::vector<std::string>> messages(222, std::vector<std::string>{"m"});
+  messages[2] = {"Y"};
+  messages[4] = {"N"};
+  messages[129] = {"Line %1 of %2"};  // %2 is never given
+  messages[210] = {"Error %1"};
+  Put("ODD.LRM", testing::ModuleOf(messages));
+  Product("Speak odd\r\nForceError\r\n");
+  EXPECT_EQ(Run({}), 31);
+  // GetMessage reports with the 0-based line of the statement.
+  EXPECT_NE(Console().find("\nLine 1 of \n \nError 2999\n"), std::string::npos);
+}
+
 TEST_F(StartupTest, KeywordInsideABlockIsWarnedOnceWithL) {
   Machine("Enter");
   Product("AddFiles\r\n  Beep\r\n  Delay\r\nEndAddFiles\r\n");
