@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ struct ExitState {
   bool windowOverflow = false;     // set by the window stack before it ends the run
   bool screenTakenOver = false;    // ClearScreen ran, or ON DRIVE was asked
   std::string exitMessage;         // SetExitMessageTo, at most 76 characters
+  // What the later subsystems undo at the end of every run; each is called
+  // once by the exit handler when set.
+  std::function<void()> restoreScreen;          // the screen as it was, or blank (window system)
+  std::function<void()> restoreControlBreak;    // the BIOS Ctrl-Break vector
+  std::function<void()> removeTemporaryFiles;   // the library's swap file, the scratch directory
 };
 
 // The forced installation drive of ON DRIVE x and how the user described it.

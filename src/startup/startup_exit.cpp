@@ -20,9 +20,9 @@ void RunExitHandler(Installer& installer) {
   if (exit.guard) return;
   exit.guard = true;
   Machine& machine = installer.machine;
-  // Restoring the screen belongs to the window system; the terminal itself
-  // is given back by the machine when the run finishes.
+  // The terminal itself is given back by the machine when the run finishes.
   machine.FlushKeys();
+  if (exit.restoreScreen) exit.restoreScreen();
   if (exit.outOfMemory || exit.windowOverflow) {
     std::string text;
     if (!installer.sources.outOfMemoryMessage.empty()) {
@@ -36,8 +36,8 @@ void RunExitHandler(Installer& installer) {
   }
   if (!exit.exitMessage.empty()) machine.ConsoleWrite("\n\n" + exit.exitMessage + "\n");
   machine.ConsoleWrite("\n");
-  // The library's swap file and the scratch directory are removed here once
-  // the library code makes them.
+  if (exit.restoreControlBreak) exit.restoreControlBreak();
+  if (exit.removeTemporaryFiles) exit.removeTemporaryFiles();
 }
 
 }  // namespace qm

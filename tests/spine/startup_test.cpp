@@ -266,6 +266,22 @@ TEST_F(StartupTest, ExitHandlerPrintsTheExitMessageAndTheMemoryNotice) {
             "\n\nThank you.\n\n");
 }
 
+TEST_F(StartupTest, ExitStepsRunOnceInOrderOnEveryPath) {
+  static std::vector<std::string> s_steps;
+  for (const char* script : {"TestMode\r\n", "FooBar\r\n", "ForceError\r\n"}) {
+    Machine("Enter");
+    Product(script);
+    s_steps.clear();
+    options_.prepare = [](Installer& installer) {
+      installer.exitState.restoreScreen = [] { s_steps.push_back("screen"); };
+      installer.exitState.restoreControlBreak = [] { s_steps.push_back("break"); };
+      installer.exitState.removeTemporaryFiles = [] { s_steps.push_back("files"); };
+    };
+    EXPECT_EQ(Run({}), 31);
+    EXPECT_EQ(s_steps, (std::vector<std::string>{"screen", "break", "files"})) << script;
+  }
+}
+
 TEST_F(StartupTest, OutOfMemoryBeforeTheModuleIs2126) {
   Machine();
   options_.prepare = [](Installer& installer) { installer.exitState.outOfMemory = true; };
