@@ -11,27 +11,45 @@
 namespace qm::codec {
 namespace {
 
-// Parses one segment for every setting.
-void ParseSegment(std::span<const std::uint8_t> data, std::size_t start, std::size_t end,
-                  const std::vector<StreamCoder>& coders, unsigned maxDistance, const EncoderEffort& effort,
-                  std::vector<std::vector<Step>>& steps) {
-  BlockMatcher matcher(data, start, maxDistance, effort.maxDepth, effort.skipLength);
-  BlockMatches block;
-  Parser parser(effort.niceLength);
-  matcher.Fill(start, end, block);
-  steps.resize(coders.size());
-  for (std::size_t i = 0; i < coders.size(); ++i) {
-    steps[i].clear();
-    parser.Parse(data, block, coders[i], steps[i]);
+// Runs job(0) .. job(count - 1) on up to `threads` threads, this one included.
+template <typename Job>
+void RunParallel(std::size_t count, unsigned threads, const Job& job) {
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t k = next++; k < count; k = next++) job(k);
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (std::size_t t = 1; t < std::min<std::size_t>(threads, count); ++t) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads to be had: the ones running and this one do the rest.
   }
+  work();
+  for (std::thread& t : helpers) t.join();
 }
 
-unsigned ThreadCount(const EncoderEffort& effort, std::size_t segments) {
-  unsigned wanted = effort.threads;
-  if (wanted == 0) wanted = std::max(1u, std::thread::hardware_concurrency());
-  wanted = std::min(wanted, kMaxThreads);
-  return static_cast<unsigned>(std::min<std::size_t>(wanted, segments));
+// Parses one segment for every setting, the settings on up to `threads` threads.
+void ParseSegment(std::span<const std::uint8_t> data, std::size_t start, std::size_t end,
+                  const std::vector<StreamCoder>& coders, unsigned maxDistance, const EncoderEffort& effort,
+                  unsigned threads, std::vector<std::vector<Step>>& steps) {
+  BlockMatcher matcher(data, start, maxDistance, effort.maxDepth, effort.skipLength);
+  BlockMatches block;
+  matcher.Fill(start, end, block);
+  steps.resize(coders.size());
+  RunParallel(coders.size(), threads, [&](std::size_t i) {
+    Parser parser(effort.niceLength);
+    steps[i].clear();
+    parser.Parse(data, block, coders[i], steps[i]);
+  });
 }
+
+unsigned ThreadCount(const EncoderEffort& effort) {
+  const unsigned wanted = effort.threads != 0 ? effort.threads : std::max(1u, std::thread::hardware_concurrency());
+  return std::min(wanted, kMaxThreads);
+}
+
+// Below this a thread costs more than it saves.
+constexpr std::size_t kParallelSettingsFrom = 16 * 1024;
 
 }  // namespace
 
@@ -56,29 +74,22 @@ std::vector<std::vector<std::uint8_t>> EncodeAll(std::span<const std::uint8_t> d
   }
 
   // Segments are parsed a round at a time (in parallel), then written in
-  // order, so the steps held at once stay bounded for any input size.
+  // order, so the steps held at once stay bounded for any input size. With
+  // fewer segments than threads, the settings of a segment share the rest.
   const std::size_t segments = (data.size() + kSegmentSize - 1) / kSegmentSize;
-  const unsigned threads = ThreadCount(effort, segments);
+  const unsigned threads = ThreadCount(effort);
   const std::size_t round = std::size_t{threads} * 2;
+  const unsigned settingThreads =
+      data.size() >= kParallelSettingsFrom && segments < threads ? threads / static_cast<unsigned>(segments) : 1;
   std::vector<std::vector<std::vector<Step>>> steps(std::min(segments, round));  // [segment in round][setting]
   std::size_t pos = 0;
   for (std::size_t first = 0; first < segments; first += round) {
     const std::size_t count = std::min(round, segments - first);
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-      for (std::size_t k = next++; k < count; k = next++) {
-        const std::size_t start = (first + k) * kSegmentSize;
-        ParseSegment(data, start, std::min(data.size(), start + kSegmentSize), coders, maxDistance, effort, steps[k]);
-      }
-    };
-    std::vector<std::thread> helpers;
-    try {
-      for (unsigned t = 1; t < std::min<std::size_t>(threads, count); ++t) helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      // No more threads to be had: the ones running and this one do the rest.
-    }
-    work();
-    for (std::thread& t : helpers) t.join();
+    RunParallel(count, threads, [&](std::size_t k) {
+      const std::size_t start = (first + k) * kSegmentSize;
+      ParseSegment(data, start, std::min(data.size(), start + kSegmentSize), coders, maxDistance, effort,
+                   settingThreads, steps[k]);
+    });
 
     const std::size_t roundStart = pos;
     for (std::size_t i = 0; i < settings.size(); ++i) {
