@@ -105,6 +105,21 @@ TEST(OptimalParse, SameStreamOnAnyNumberOfThreads) {
   }
 }
 
+TEST(OptimalParse, SettingsParsedInParallelGiveTheSameStreams) {
+  const auto data = testing::MakeCorpus(CorpusKind::kText, 40000, 3);  // one segment
+  const codec::EncoderSetting settings[] = {{LiteralMode::kBinary, 1024}, {LiteralMode::kBinary, 4096},
+                                            {LiteralMode::kAscii, 2048}, {LiteralMode::kAscii, 4096}};
+  codec::EncoderEffort one;
+  one.threads = 1;
+  codec::EncoderEffort many;
+  many.threads = 4;
+  const auto a = codec::EncodeAll(data, settings, one);
+  EXPECT_EQ(a, codec::EncodeAll(data, settings, many));
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i], Implode(data, settings[i].mode, settings[i].dictionarySize)) << i;
+  }
+}
+
 TEST(OptimalParse, MatchesReachBackAcrossSegments) {
   // A block of noise repeated just after a segment boundary: the second copy
   // costs almost nothing only if the segment sees the window before it.
