@@ -5,6 +5,7 @@
 #include "messages/language_loader.h"
 #include "startup/platform/run_end.h"
 #include "values/assignment.h"
+#include "values/define_drive.h"
 #include "values/define_variables.h"
 
 namespace qm {
@@ -63,6 +64,7 @@ void RegisterBuiltHandlers(StatementTable& table) {
   table.Register(kOpAssignment, AssignmentStatement);
   table.Register(kOpForceError, ForceErrorStatement);
   table.Register(op::kDefineVariables, DefineVariablesStatement);
+  table.Register(kOpDefineDrive, DefineDriveStatement);
   table.Register(kOpSpeak, SpeakStatement);
 }
 
@@ -81,6 +83,15 @@ void DefineVariablesStatement(Installer& installer) {
   // The loop moves on after the current statement: stand on the one before
   // the resume point.
   if (result.status == DefineStatus::kDone && result.resume > state.current) state.current = result.resume - 1;
+}
+
+void DefineDriveStatement(Installer& installer) {
+  const InterpreterState& state = installer.interpreterState;
+  std::vector<std::string_view> arguments;
+  for (int n = 1; n <= static_cast<int>(kArgumentCount) && state.HasArgument(n); ++n) arguments.push_back(state.Argument(n));
+  if (int code = DefineDrive(installer.survey.drives, arguments); code != 0) {
+    installer.reporter.ReportError(code, installer.ReportLine());
+  }
 }
 
 void ShareLettersWithValues(Installer& installer) {

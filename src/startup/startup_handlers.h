@@ -8,6 +8,7 @@ namespace qm {
 
 inline constexpr std::int16_t kOpForceError = 76;
 inline constexpr std::int16_t kOpSpeak = 177;
+inline constexpr std::int16_t kOpDefineDrive = 25;
 
 // Fills the dispatch table with every handler that is built. Statements of
 // subsystems still to come have none: reaching one is reported as not
@@ -15,6 +16,8 @@ inline constexpr std::int16_t kOpSpeak = 177;
 void RegisterBuiltHandlers(StatementTable& table);
 
 void ForceErrorStatement(Installer& installer);
+// DefineDrive letter [words]: one row of the drive map corrected.
+void DefineDriveStatement(Installer& installer);
 // A DefineVariables block reached at run time: the level's declarations,
 // then the statement after the block.
 void DefineVariablesStatement(Installer& installer);

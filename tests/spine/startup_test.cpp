@@ -159,6 +159,18 @@ TEST_F(StartupTest, OnDriveAsksWhetherTheDriveIsRemovableAndRecordsTheAnswer) {
   }
 }
 
+TEST_F(StartupTest, DefineDriveCorrectsTheDriveMap) {
+  Machine("Enter");
+  Product("DefineDrive d remote fixed\r\nBeep\r\nDefineDrive 7\r\n");
+  g_forcedRow = DriveRow{};
+  options_.prepare = [](Installer& installer) {
+    installer.statements.Register(9, [](Installer& in) { g_forcedRow = in.survey.drives.Row('D'); });
+  };
+  EXPECT_EQ(Run({}), 31);
+  EXPECT_EQ(g_forcedRow, (DriveRow{DriveClass::kRemote, DriveType::kFixedDrive}));
+  EXPECT_NE(Console().find("On script line 3 we had a problem:\n \nError Code 2116\n"), std::string::npos);
+}
+
 TEST_F(StartupTest, SurveyDiagnosticsEndWith255BeforeTheScriptIsRead) {
   Machine();
   Product("NoSuchStatement\r\n");
