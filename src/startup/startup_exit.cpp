@@ -25,8 +25,12 @@ void RunExitHandler(Installer& installer) {
   if (exit.restoreScreen) exit.restoreScreen();
   if (exit.outOfMemory || exit.windowOverflow) {
     std::string text;
-    if (!installer.sources.outOfMemoryMessage.empty()) {
-      for (const std::string& line : installer.sources.outOfMemoryMessage) text += "\n" + line;
+    std::vector<std::string> notice = installer.sources.outOfMemoryMessage;
+    if (notice.empty() && installer.catalog.Loaded()) {
+      notice = installer.catalog.GetMessageLines(kOutOfMemoryMessage, MessageWidth(0));
+    }
+    if (!notice.empty()) {
+      for (const std::string& line : notice) text += "\n" + line;
     } else {
       char code[32];
       std::snprintf(code, sizeof code, "\nError Code %d", kOutOfMemoryShownCode);

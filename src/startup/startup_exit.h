@@ -8,6 +8,7 @@
 namespace qm {
 
 inline constexpr int kOutOfMemoryShownCode = 2126;
+inline constexpr int kOutOfMemoryMessage = 78;
 
 // Releases what the run holds, in the installer's order, and returns the
 // ExitCode. The exit handler is run by the caller.

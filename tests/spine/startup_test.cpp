@@ -294,6 +294,15 @@ TEST_F(StartupTest, ExitStepsRunOnceInOrderOnEveryPath) {
   }
 }
 
+TEST_F(StartupTest, OutOfMemoryNoticeInExtractionModeComesFromTheModule) {
+  Machine("Enter");
+  Product("TestMode\r\n");
+  options_.prepare = [](Installer& installer) { installer.exitState.outOfMemory = true; };
+  EXPECT_EQ(Run({"-x"}), 31);
+  EXPECT_NE(Console().find("\nSorry, but not enough memory is available.  Temporary"), std::string::npos);
+  EXPECT_EQ(Console().find("2126"), std::string::npos);
+}
+
 TEST_F(StartupTest, OutOfMemoryBeforeTheModuleIs2126) {
   Machine();
   options_.prepare = [](Installer& installer) { installer.exitState.outOfMemory = true; };
