@@ -16,6 +16,7 @@
 #include "messages/message_catalog.h"
 #include "script/compiler.h"
 #include "script/interpreter.h"
+#include "script/logical_tests_port.h"
 #include "script/script_sources.h"
 #include "script/statement_table.h"
 #include "startup/platform/machine.h"
@@ -86,6 +87,7 @@ class Installer {
   ValueContext values;             // what expansions and text functions use
   MachineSurveyPort surveyPort;    // the survey's and the machine queries' view of the machine
   SurveyResults survey;            // MachineProfile and DriveMap
+  LogicalTestsPort logicalTests;   // the logical tests conditions ask
   KeyBindingTable keyBindings;
   ExitState exitState;
   ForcedDrive forcedDrive;
