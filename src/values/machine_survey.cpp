@@ -110,10 +110,11 @@ void WalkByIoctl(SurveyPort& port, DriveMap& drives, bool dnetDriver, const Surv
   }
 }
 
+// Letters without a drive are left alone: their rows stay ABSENT and UNKNOWN.
 void SetUnknownTypes(DriveMap& drives, int fromIndex, DriveType type) {
   for (int index = std::max(fromIndex, 0); index < kDriveLetterCount; ++index) {
     DriveRow row = drives.RowAt(index);
-    if (row.type == DriveType::kUnknown) {
+    if (row.driveClass != DriveClass::kAbsent && row.type == DriveType::kUnknown) {
       row.type = type;
       drives.SetRowAt(index, row);
     }
