@@ -156,8 +156,9 @@ void WindowStack::DrawWindowTitle(std::string_view text) {
     title = title.substr(0, static_cast<std::size_t>(std::max(width - 6, 0))) + "...";
   }
   int start = 0;
-  const bool marked = title.size() >= 2 && title[0] == '.';
-  const char mark = marked ? tui_text::Upper(title[1]) : 0;
+  const char second = title.size() >= 2 ? tui_text::Upper(title[1]) : 0;
+  const bool marked = title[0] == '.' && second >= 'A' && second <= 'Z';
+  const char mark = marked ? second : 0;
   if (marked && (mark == 'C' || mark == 'L' || mark == 'R')) title.erase(0, 2);
   const int n = static_cast<int>(title.size());
   if (!marked || mark == 'C') {
@@ -166,7 +167,7 @@ void WindowStack::DrawWindowTitle(std::string_view text) {
     start = 1;
   } else if (mark == 'R') {
     start = width - 3 - n;
-  }  // any other mark stays and the title starts at the corner
+  }  // any other letter stays as it is and the title starts at the corner
   // Nothing is written beyond the window's top row.
   start = std::max(start, 0);
   if (start >= width) return;
