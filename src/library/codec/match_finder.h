@@ -8,7 +8,8 @@
 // newer than the nodes below it. A new position is inserted at the root by
 // splitting the tree along its search path; that path passes the newest
 // position sharing each prefix length, so the nearest match of every length
-// is seen on the way down, in order of growing distance.
+// is seen on the way down, in order of growing distance. Two-byte matches
+// come from a table of the last position of each byte pair.
 #pragma once
 
 #include <cstddef>
