@@ -164,7 +164,7 @@ void ReadScript(Machine& machine, MessageCatalog& catalog, const ScriptSourceReq
   AppendedContents contents = ExamineAppendedContents(programBytes, out.trailer);
   out.libraryAppended = contents.library;
   out.scriptInProgramFile = contents.script;
-  out.outOfMemoryMessage = catalog.GetMessageLines(source_message::kOutOfMemory, MessageWidth(0));
+  out.outOfMemoryMessage = catalog.GetMessageLines(source_message::kOutOfMemory, request.messageWidth);
   if (!out.scriptInProgramFile) machine.ConsoleWrite(MessageLine(catalog, source_message::kBanner));
   if (!request.readScript) return;
 

@@ -70,6 +70,7 @@ struct ScriptSourceRequest {
   std::uint8_t exitCode = 31;                     // the ExitCode the failures end with
   int dosMajor = 6;
   char currentDrive = 'A';                        // for DOS before 3
+  int messageWidth = 78;                          // width of the kept out-of-memory notice
 };
 
 struct ScriptSourceHooks {

@@ -98,6 +98,10 @@ class Installer {
   // texts themselves lack arguments cannot report it again and again.
   bool reportingMissingArgument = false;
 
+  // Width of wrapped message lines. Until the display settings join the
+  // installer, their defaults hold: no main border, a single popup border.
+  int MessageLineWidth() const { return MessageWidth(1); }
+
   // Script line of the statement being executed, 1-based, for reports.
   int ReportLine() const { return interpreterState.currentLine + 1; }
 };

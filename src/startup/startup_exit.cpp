@@ -27,7 +27,7 @@ void RunExitHandler(Installer& installer) {
     std::string text;
     std::vector<std::string> notice = installer.sources.outOfMemoryMessage;
     if (notice.empty() && installer.catalog.Loaded()) {
-      notice = installer.catalog.GetMessageLines(kOutOfMemoryMessage, MessageWidth(0));
+      notice = installer.catalog.GetMessageLines(kOutOfMemoryMessage, installer.MessageLineWidth());
     }
     if (!notice.empty()) {
       for (const std::string& line : notice) text += "\n" + line;

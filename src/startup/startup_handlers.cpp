@@ -11,6 +11,8 @@
 namespace qm {
 namespace {
 
+constexpr int kOutOfMemoryMessageNumber = 78;
+
 void AppendStatementLog(Installer& installer, const ScriptLine& statement) {
   DosFileSystem& files = installer.machine.Files();
   const std::string& path = installer.commandLine.statementLogPath;
@@ -121,7 +123,7 @@ void SpeakStatement(Installer& installer) {
     installer.machine.ConsoleWrite(text);
     throw RunEnd{255};
   }
-  installer.sources.outOfMemoryMessage = installer.catalog.GetMessageLines(78, MessageWidth(0));
+  installer.sources.outOfMemoryMessage = installer.catalog.GetMessageLines(kOutOfMemoryMessageNumber, installer.MessageLineWidth());
   ShareLettersWithValues(installer);
 }
 

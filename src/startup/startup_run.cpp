@@ -63,7 +63,7 @@ void AskForcedDriveKind(Installer& installer) {
   ForcedDrive& forced = installer.forcedDrive;
   installer.exitState.screenTakenOver = true;
   std::vector<std::string> lines =
-      installer.catalog.GetMessageLines(kRemovableDriveQuestion, MessageWidth(0), {std::string(1, forced.letter)});
+      installer.catalog.GetMessageLines(kRemovableDriveQuestion, installer.MessageLineWidth(), {std::string(1, forced.letter)});
   forced.removable = installer.reporter.ConsoleYesNo(lines);
   forced.asked = true;
   installer.survey.drives.SetRow(
@@ -155,6 +155,7 @@ void StartUp(Installer& installer, const std::vector<std::string>& words, const 
   request.exitCode = installer.run.exitCode;
   request.dosMajor = machine.DosMajor();
   request.currentDrive = machine.Files().CurrentDrive();
+  request.messageWidth = installer.MessageLineWidth();
   ScriptSourceHooks sourceHooks;
   sourceHooks.setDirectVideo = [&installer](bool on) { installer.directVideo = on; };
   ShareLettersWithValues(installer);  // the country's upper-casing before the lines are scanned
@@ -174,7 +175,7 @@ void StartUp(Installer& installer, const std::vector<std::string>& words, const 
     std::snprintf(version, sizeof version, "\nVersion %s - %s\n", kInstallerVersion, installer.programBaseName.c_str());
     std::string text = version;
     if (line.help) {
-      for (const std::string& helpLine : installer.catalog.GetMessageLines(kHelpMessage, MessageWidth(0))) {
+      for (const std::string& helpLine : installer.catalog.GetMessageLines(kHelpMessage, installer.MessageLineWidth())) {
         text += "\n" + helpLine;
       }
       text += "\n";
