@@ -41,8 +41,8 @@ TEST(DriveMapRandom, ArbitraryAnswersGiveAWellFormedMap) {
     EXPECT_LE(profile.remoteDriveCount, profile.presentDriveCount);
     EXPECT_LE(profile.presentDriveCount, kDriveLetterCount);
     EXPECT_EQ(profile.dnet, test.Get().Facts().devices.dnet);
-    // The D-Net check only ever removes drives, and the remap moves one row.
-    EXPECT_LE(drives.PresentCount(), profile.presentDriveCount + 1);
+    // The remap moves A:'s row and the D-Net check only removes drives.
+    EXPECT_LE(drives.PresentCount(), profile.presentDriveCount);
     EXPECT_FALSE(port.CriticalErrorsQuiet());
   }
 }
