@@ -114,6 +114,12 @@ void WindowStack::DrawLineRow(const PopupWindow& window, int windowRow, std::str
                                  screen_.ScriptRowOf(window.row + windowRow)};
   }
   screen_.Cells().WriteString(window.row + windowRow, window.column, text, CellAttribute(attribute));
+  if (window.framed && attribute != window.attribute) {
+    // A row redrawn in another attribute (a highlighted item) keeps its frame.
+    screen_.Cells().SetRowAttributes(window.row + windowRow, window.column, 1, CellAttribute(window.attribute));
+    screen_.Cells().SetRowAttributes(window.row + windowRow, window.column + width - 1, 1,
+                                     CellAttribute(window.attribute));
+  }
 }
 
 void WindowStack::DrawShadow(const PopupWindow& window) {

@@ -60,7 +60,8 @@ class WindowStack {
   // next row, and the rows scroll up at the bottom.
   void WriteWindowText(std::string_view text);
   // One row of the top window drawn by the line rule (row 0 is the first
-  // inner row); menus redraw their items through this.
+  // inner row); menus redraw their items through this. In another attribute
+  // than the window's, the frame's cells keep the window's.
   void DrawWindowLine(int innerRow, std::string_view line);
   void DrawWindowLine(int innerRow, std::string_view line, std::uint16_t attribute);
 

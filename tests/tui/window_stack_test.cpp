@@ -73,6 +73,33 @@ TEST_F(WindowTest, ThreeLinesMakeA24By5WindowCentredAtRow10Column28) {
                                       "17" + Hex(0x3F, 24) + "0717", "1717" + Hex(0x07, 24) + "17"}));
 }
 
+TEST_F(WindowTest, APopupWithShadowAndTitleInTheScreenLog) {
+  TestMachineOptions options;
+  options.keys = "Esc";
+  Start(std::move(options));
+  Init();
+  ASSERT_EQ(SetBackgroundCharacter(S(), "B0"), 0);
+  W().SetPendingTitle(" Notice ");
+  ASSERT_EQ(Open(kCentred, kCentred, {".cThe files are copied.", "", ".cPress any key."}, 0x4F00),
+            OpenResult::kOpened);
+  M().ReadKey();
+  // 25 x 5 from row 10, column 27; the title " Notice " starts in cell 8.
+  std::string expected = "--- screen 1: waiting for a key ---\n";
+  const std::string fill = Repeat("░", 80), left = Repeat("░", 27), right = Repeat("░", 28);
+  for (int row = 0; row < 10; ++row) expected += fill + "\n";
+  expected += left + "┌" + Repeat("─", 7) + " Notice " + Repeat("─", 8) + "┐" + right + "\n";
+  expected += left + "│ The files are copied. │" + right + "\n";
+  expected += left + "│" + std::string(23, ' ') + "│" + right + "\n";
+  expected += left + "│    Press any key.     │" + right + "\n";
+  expected += left + "└" + Repeat("─", 23) + "┘" + right + "\n";
+  for (int row = 15; row < 25; ++row) expected += fill + "\n";
+  EXPECT_EQ(machine_->ScreenLogText(), expected);
+  // The shadow: attributes only, the fill stays visible under it.
+  EXPECT_EQ(AttributeRows(Video(), 10, 52, 6, 1), (std::vector<std::string>{"17", "07", "07", "07", "07", "07"}));
+  EXPECT_EQ(AttributeRows(Video(), 15, 27, 1, 27)[0], "17" + Hex(0x07, 25) + "17");
+  EXPECT_EQ(AttributeRows(Video(), 12, 27, 1, 25)[0], Hex(0x4F, 25));
+}
+
 TEST_F(WindowTest, CentredHelloStartsAtColumn9OfA24ColumnWindow) {
   ASSERT_EQ(Open(2, 3, {"ABCDEFGHIJKLMNOPQRST", ".cHello", ".c Hello"}), OpenResult::kOpened);
   ASSERT_EQ(W().Top()->width, 24);
@@ -510,7 +537,7 @@ TEST_F(WindowTest, AStaticWindowStaysPaintedButIsNotKept) {
 TEST_F(WindowTest, MenusRedrawARowInAnotherAttribute) {
   ASSERT_EQ(Open(1, 1, {"First", "Second"}), OpenResult::kOpened);
   W().DrawWindowLine(1, "Second", 0xF300);
-  EXPECT_EQ(AttributeRows(Video(), 2, 0, 1, 10)[0], Hex(0xF3, 10));
+  EXPECT_EQ(AttributeRows(Video(), 2, 0, 1, 10)[0], "3F" + Hex(0xF3, 8) + "3F");
   EXPECT_EQ(CellText(Video(), 2, 0, 10), "\xB3 Second \xB3");
   W().DrawWindowLine(0, ".rFirst");
   EXPECT_EQ(CellText(Video(), 1, 0, 10), "\xB3  First \xB3");
@@ -527,7 +554,7 @@ TEST_F(WindowTest, MonochromeWindowsUseTheMonochromeAttributes) {
   EXPECT_EQ(AttributeRows(Video(), 11, 27, 1, 27)[0], "0F" + Hex(0x07, 24) + "070F");
   EXPECT_EQ(AttributeRows(Video(), 15, 28, 1, 25)[0], "0F" + Hex(0x07, 24));
   W().DrawWindowLine(0, "0123456789", InverseAttribute(style.attribute, S().Settings().kind));
-  EXPECT_EQ(AttributeRows(Video(), 11, 28, 1, 24)[0], Hex(0x70, 24));
+  EXPECT_EQ(AttributeRows(Video(), 11, 28, 1, 24)[0], "07" + Hex(0x70, 22) + "07");
 }
 
 }  // namespace
