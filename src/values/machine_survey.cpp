@@ -1,5 +1,6 @@
 #include "values/machine_survey.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
