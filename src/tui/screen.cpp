@@ -26,6 +26,7 @@ DisplayKind DisplayKindFromFacts(const MachineFacts& facts, bool forceMonochrome
 Screen::Screen(Machine& machine) : machine_(machine) {}
 
 void Screen::InitWindows(const WindowStartup& startup) {
+  if (uiReady_) return;  // once: a second call would save the installer's own screen as the user's
   DisplaySettings& s = settings_;
   s.kind = startup.kind;
   if (s.kind.monochrome) {

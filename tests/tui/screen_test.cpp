@@ -162,6 +162,17 @@ TEST_F(ScreenTest, InitWindowsTurnsBlinkingOffAndRunsItsStepsInOrder) {
   EXPECT_EQ(Video().At(3, 3).attribute, 0x17);
 }
 
+TEST_F(ScreenTest, InitWindowsRunsOnce) {
+  M().PutText(0, 0, "before", 0x07);
+  Init();
+  S().Settings().popupAttribute = 0x1E00;
+  Init(DisplayKind{true, false});
+  EXPECT_FALSE(S().Monochrome());
+  EXPECT_EQ(S().Settings().popupAttribute, 0x1E00);
+  S().RestoreScreenAtExit(false);
+  EXPECT_EQ(CellText(Video(), 0, 0, 6), "before");
+}
+
 TEST_F(ScreenTest, DelayScreenDrawLeavesTheScreenAlone) {
   M().PutText(5, 5, "user's prompt", 0x07);
   Init({}, true);
