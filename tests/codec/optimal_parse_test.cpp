@@ -88,7 +88,7 @@ TEST(OptimalParse, DefaultEffortIsWithinOnePercentOfTheSmallest) {
 }
 
 TEST(OptimalParse, SameStreamOnAnyNumberOfThreads) {
-  const auto data = testing::MakeCorpus(CorpusKind::kBinary, 3 * codec::kSegmentSize + 1234, 3);
+  const auto data = testing::MakeCorpus(CorpusKind::kBinary, 3 * codec::kMaxSegmentSize + 1234, 3);
   const codec::EncoderSetting settings[] = {{LiteralMode::kBinary, 4096}, {LiteralMode::kAscii, 1024}};
   codec::EncoderEffort one;
   one.threads = 1;
@@ -124,11 +124,11 @@ TEST(OptimalParse, MatchesReachBackAcrossSegments) {
   // A block of noise repeated just after a segment boundary: the second copy
   // costs almost nothing only if the segment sees the window before it.
   auto noise = testing::MakeCorpus(CorpusKind::kRandom, 3000, 4);
-  std::vector<std::uint8_t> data = testing::MakeCorpus(CorpusKind::kRandom, codec::kSegmentSize - 3000, 5);
+  std::vector<std::uint8_t> data = testing::MakeCorpus(CorpusKind::kRandom, codec::kMaxSegmentSize - 3000, 5);
   data.insert(data.end(), noise.begin(), noise.end());
   data.insert(data.end(), noise.begin(), noise.end());
   const auto packed = Implode(data, LiteralMode::kBinary, 4096);
-  const std::size_t noiseCost = (codec::kSegmentSize * 9 + 7) / 8;
+  const std::size_t noiseCost = (codec::kMaxSegmentSize * 9 + 7) / 8;
   EXPECT_LT(packed.size(), noiseCost + 40);
   std::vector<std::uint8_t> out;
   ASSERT_EQ(ExplodeBuffer(packed, out), kExplodeOk);

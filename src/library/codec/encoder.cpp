@@ -76,7 +76,8 @@ std::vector<std::vector<std::uint8_t>> EncodeAll(std::span<const std::uint8_t> d
   // Segments are parsed a round at a time (in parallel), then written in
   // order, so the steps held at once stay bounded for any input size. With
   // fewer segments than threads, the settings of a segment share the rest.
-  const std::size_t segments = (data.size() + kSegmentSize - 1) / kSegmentSize;
+  const std::size_t segmentSize = SegmentSize(data.size());
+  const std::size_t segments = (data.size() + segmentSize - 1) / segmentSize;
   const unsigned threads = ThreadCount(effort);
   const std::size_t round = std::size_t{threads} * 2;
   const unsigned settingThreads =
@@ -86,8 +87,8 @@ std::vector<std::vector<std::uint8_t>> EncodeAll(std::span<const std::uint8_t> d
   for (std::size_t first = 0; first < segments; first += round) {
     const std::size_t count = std::min(round, segments - first);
     RunParallel(count, threads, [&](std::size_t k) {
-      const std::size_t start = (first + k) * kSegmentSize;
-      ParseSegment(data, start, std::min(data.size(), start + kSegmentSize), coders, maxDistance, effort,
+      const std::size_t start = (first + k) * segmentSize;
+      ParseSegment(data, start, std::min(data.size(), start + segmentSize), coders, maxDistance, effort,
                    settingThreads, steps[k]);
     });
 
