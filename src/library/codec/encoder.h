@@ -2,10 +2,10 @@
 // number of (literal mode, dictionary size) settings, each parsed optimally
 // with its own exact bit costs.
 //
-// The input is cut into segments of fixed size that are parsed independently
-// (each sees the window before it), on several threads when the input is
-// large. The segments do not depend on the number of threads, so the output
-// is the same on every machine.
+// The input is cut into segments that are parsed independently (each sees
+// the window before it), on several threads. The segments depend only on the
+// input's size, never on the number of threads, so the output is the same on
+// every machine.
 #pragma once
 
 #include <cstddef>
