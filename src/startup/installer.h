@@ -22,6 +22,7 @@
 #include "startup/platform/machine.h"
 #include "startup/startup_command_line.h"
 #include "startup/startup_country.h"
+#include "tui/prompts_ui.h"
 #include "values/machine_survey.h"
 #include "values/machine_survey_port.h"
 #include "values/reporter_adapter.h"
@@ -94,9 +95,13 @@ class Installer {
   std::string programBaseName;
   std::uint8_t scrambleKey = 0;
   bool directVideo = true;         // SetDirectVideo; -C turns it off for good
+  bool sound = true;               // SetSound; Beep is silent while it is off
   // Set while error 999 is being reported, so that a module whose report
   // texts themselves lack arguments cannot report it again and again.
   bool reportingMissingArgument = false;
+  // The screen, windows, prompts and key reader; declared last, it wires
+  // itself to the members above.
+  TextUserInterface ui{*this};
 
   // Width of wrapped message lines. Until the display settings join the
   // installer, their defaults hold: no main border, a single popup border.
