@@ -9,6 +9,7 @@ constexpr std::int16_t kOpQueFiles = 117;
 constexpr std::int16_t kOpEndQueFiles = 60;
 constexpr std::int16_t kOpGetQuedFiles = 81;
 constexpr std::int16_t kOpWorkingDirectory = 213;
+constexpr std::int16_t kOpDialog = 33;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -89,7 +90,7 @@ bool Interpreter::PrepareArguments(const ScriptLine& statement) {
     }
   }
   // Dialog expands what follows its keyword and its dialog name.
-  if (statement.opcode == 33 && !assignment && hooks_.expandText) {
+  if (statement.opcode == kOpDialog && !assignment && hooks_.expandText) {
     std::size_t rest = SkipBlanks(work, SkipWord(work, SkipBlanks(work, SkipWord(work, at))));
     std::string expanded(work.substr(rest));
     if (!hooks_.expandText(expanded)) return false;
