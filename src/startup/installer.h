@@ -14,6 +14,7 @@
 
 #include "messages/error_reporter.h"
 #include "messages/message_catalog.h"
+#include "script/builtin_values.h"
 #include "script/compiler.h"
 #include "script/interpreter.h"
 #include "script/logical_tests_port.h"
@@ -89,6 +90,7 @@ class Installer {
   MachineSurveyPort surveyPort;    // the survey's and the machine queries' view of the machine
   SurveyResults survey;            // MachineProfile and DriveMap
   LogicalTestsPort logicalTests;   // the logical tests conditions ask
+  BuiltInValues builtIns;          // [InstallationDirectory], [AdditionalSpaceRequired]
   KeyBindingTable keyBindings;
   ExitState exitState;
   ForcedDrive forcedDrive;
