@@ -22,9 +22,10 @@ inline unsigned MatchFinder::Hash3(std::size_t pos) const {
   return (v * 2654435761u) >> (32 - kHashBits);
 }
 
-inline unsigned MatchFinder::ExtendMatch(std::size_t pos, std::size_t candidate, unsigned length, unsigned limit) const {
-  const std::uint8_t* a = data_.data() + pos;
-  const std::uint8_t* b = data_.data() + candidate;
+namespace {
+
+// Length of the common prefix of a and b, known to be at least `length`, at most `limit`.
+inline unsigned CommonLength(const std::uint8_t* a, const std::uint8_t* b, unsigned length, unsigned limit) {
   while (length + 8 <= limit) {
     std::uint64_t x;
     std::uint64_t y;
@@ -44,28 +45,35 @@ inline unsigned MatchFinder::ExtendMatch(std::size_t pos, std::size_t candidate,
   return length;
 }
 
+}  // namespace
+
 template <bool kReport>
 std::size_t MatchFinder::Descend(std::size_t pos, unsigned limit, unsigned best, Match* out, std::size_t count) {
+  // Locals, not members: the stores into the tree below could otherwise
+  // alias them and force reloads in the loop.
+  const std::uint8_t* const data = data_.data();
+  const std::size_t maxDistance = maxDistance_;
+  std::uint32_t* const tree = tree_.data();
   const unsigned h = Hash3(pos);
   std::uint32_t candidate = head3_[h];
   head3_[h] = static_cast<std::uint32_t>(pos);
   // Where the next node found smaller (larger) than pos gets hung: first the
   // new root's own child slots, then the inner child of the last node that
   // went to that side.
-  std::uint32_t* smallerSlot = &tree_[2 * (pos & kSlotMask)];
+  std::uint32_t* smallerSlot = tree + 2 * (pos & kSlotMask);
   std::uint32_t* largerSlot = smallerSlot + 1;
   unsigned smallerLength = 0;  // common prefix with everything on the smaller side
   unsigned largerLength = 0;
-  const std::uint8_t* const cur = data_.data() + pos;
+  const std::uint8_t* const cur = data + pos;
   unsigned depth = maxDepth_;
   for (;;) {
-    if (candidate == kNone || pos - candidate > maxDistance_ || depth-- == 0) {
+    if (candidate == kNone || pos - candidate > maxDistance || depth-- == 0) {
       *smallerSlot = kNone;
       *largerSlot = kNone;
       break;
     }
-    std::uint32_t* node = &tree_[2 * (candidate & kSlotMask)];
-    const unsigned length = ExtendMatch(pos, candidate, std::min(smallerLength, largerLength), limit);
+    std::uint32_t* const node = tree + 2 * (candidate & kSlotMask);
+    const unsigned length = CommonLength(cur, data + candidate, std::min(smallerLength, largerLength), limit);
     if constexpr (kReport) {
       if (length > best && count < kMaxMatches) {
         out[count++] = Match{static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(pos - candidate)};
@@ -78,7 +86,7 @@ std::size_t MatchFinder::Descend(std::size_t pos, unsigned limit, unsigned best,
       *largerSlot = node[1];
       break;
     }
-    if (data_[candidate + length] < cur[length]) {
+    if (data[candidate + length] < cur[length]) {
       *smallerSlot = candidate;
       smallerSlot = &node[1];
       candidate = node[1];

@@ -44,7 +44,6 @@ class MatchFinder {
   static constexpr std::size_t kSlotMask = 8191;
 
   unsigned Hash3(std::size_t pos) const;
-  unsigned ExtendMatch(std::size_t pos, std::size_t candidate, unsigned length, unsigned limit) const;
   template <bool kReport>
   std::size_t Descend(std::size_t pos, unsigned limit, unsigned best, Match* out, std::size_t count);
 

@@ -48,35 +48,50 @@ void Parser::Parse(std::span<const std::uint8_t> data, const BlockMatches& block
   const std::size_t span = block.end - block.start;
   cost_.assign(span + kMaxMatch + 1, kUnreached);
   step_.resize(span + kMaxMatch + 1);
-  cost_[0] = 0;
+  // Locals, so the stores below need not reload anything.
+  std::uint32_t* const cost = cost_.data();
+  Step* const step = step_.data();
+  const unsigned niceLength = niceLength_;
+  const unsigned dictSize = coder.dictSize;
+  const auto relax = [cost, step](std::size_t target, std::uint32_t c, unsigned length, unsigned distance) {
+    if (c < cost[target]) {
+      cost[target] = c;
+      step[target] = Step{static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(distance)};
+    }
+  };
+  cost[0] = 0;
   const std::uint8_t* const bytes = data.data() + block.start;
+  const Match* const matches = block.matches.data();
   for (std::size_t r = 0; r < span; ++r) {
-    const std::uint32_t base = cost_[r];
+    const std::uint32_t base = cost[r];
     if (base == kUnreached) continue;
-    const Match* const mBegin = block.matches.data() + block.first[r];
-    const Match* mEnd = block.matches.data() + block.first[r + 1];
+    const Match* const mBegin = matches + block.first[r];
+    const Match* mEnd = matches + block.first[r + 1];
     // Lists are ordered by distance: drop what lies beyond this dictionary.
-    while (mEnd != mBegin && mEnd[-1].distance > coder.dictSize) --mEnd;
+    while (mEnd != mBegin && mEnd[-1].distance > dictSize) --mEnd;
     const std::size_t room = span - r;
-    if (mEnd != mBegin && mEnd[-1].length >= niceLength_ && room >= kMinMatch) {
+    if (mEnd != mBegin && mEnd[-1].length >= niceLength && room >= kMinMatch) {
       // A long match is taken whole (cut at the block end): nothing inside it is explored.
       const unsigned length = static_cast<unsigned>(std::min<std::size_t>(mEnd[-1].length, room));
       const unsigned distance = mEnd[-1].distance;
       if (length > 2 || distance <= kMaxPairDistance) {
-        Relax(r + length, base + coder.MatchCost(length, distance), length, distance);
+        relax(r + length, base + coder.MatchCost(length, distance), length, distance);
         continue;
       }
     }
-    Relax(r + 1, base + coder.literalBits[bytes[r]], 1, 0);
+    relax(r + 1, base + coder.literalBits[bytes[r]], 1, 0);
     // Each entry reaches the lengths above the previous entry's at its distance.
     unsigned length = kMinMatch;
     for (const Match* m = mBegin; m != mEnd; ++m) {
+      const unsigned distance = m->distance;
       if (length == 2) {
-        if (m->distance <= kMaxPairDistance) Relax(r + 2, base + coder.MatchCost(2, m->distance), 2, m->distance);
+        if (distance <= kMaxPairDistance) relax(r + 2, base + coder.MatchCost(2, distance), 2, distance);
         ++length;
       }
-      const std::uint32_t withDistance = base + coder.longDistanceBits[m->distance];
-      for (; length <= m->length; ++length) Relax(r + length, withDistance + coder.lengthBits[length], length, m->distance);
+      const std::uint32_t withDistance = base + coder.longDistanceBits[distance];
+      for (const unsigned last = m->length; length <= last; ++length) {
+        relax(r + length, withDistance + coder.lengthBits[length], length, distance);
+      }
     }
   }
   // Walk back from the block end, then hand out the steps in order.

@@ -57,13 +57,6 @@ class Parser {
              std::vector<Step>& steps);
 
  private:
-  void Relax(std::size_t target, std::uint32_t cost, unsigned length, unsigned distance) {
-    if (cost < cost_[target]) {
-      cost_[target] = cost;
-      step_[target] = Step{static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(distance)};
-    }
-  }
-
   unsigned niceLength_;
   std::vector<std::uint32_t> cost_;
   std::vector<Step> step_;  // the step that reaches each position most cheaply
