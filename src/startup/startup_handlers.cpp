@@ -4,6 +4,7 @@
 
 #include "messages/language_loader.h"
 #include "startup/platform/run_end.h"
+#include "tui/prompt_statements.h"
 #include "values/assignment.h"
 #include "values/define_drive.h"
 #include "values/define_variables.h"
@@ -68,6 +69,7 @@ void RegisterBuiltHandlers(StatementTable& table) {
   table.Register(op::kDefineVariables, DefineVariablesStatement);
   table.Register(kOpDefineDrive, DefineDriveStatement);
   table.Register(kOpSpeak, SpeakStatement);
+  RegisterPromptStatements(table);
 }
 
 void AssignmentStatement(Installer& installer) {

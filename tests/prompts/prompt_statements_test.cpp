@@ -1,0 +1,1 @@
+#include "prompts_test_support.h"
