@@ -16,9 +16,11 @@
 #include "messages/message_catalog.h"
 #include "script/builtin_values.h"
 #include "script/compiler.h"
+#include "script/control_flow_state.h"
 #include "script/interpreter.h"
 #include "script/logical_tests_port.h"
 #include "script/script_sources.h"
+#include "script/settings_statements_record.h"
 #include "script/statement_table.h"
 #include "startup/platform/machine.h"
 #include "startup/startup_command_line.h"
@@ -92,6 +94,8 @@ class Installer {
   LogicalTestsPort logicalTests;   // the logical tests conditions ask
   BuiltInValues builtIns;          // [InstallationDirectory], [AdditionalSpaceRequired]
   KeyBindingTable keyBindings;
+  ControlFlowState controlFlow;    // If results, call and While stacks, loaded scripts
+  RunSettings runSettings;         // backup mode, check marks, menu length, log file name ...
   ExitState exitState;
   ForcedDrive forcedDrive;
   std::string programBaseName;

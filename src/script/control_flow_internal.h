@@ -1,0 +1,73 @@
+// Helpers the control-flow statements share: walking the statement list,
+// the words of a stored statement text, the call level the variable store
+// sees, and the guard of a nested run.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/control_flow.h"
+#include "startup/installer.h"
+
+namespace qm::control_flow {
+
+// Where the loop stands when a jump finds no target: the last statement of
+// the list, so the run in progress ends after it.
+std::size_t LastStatement(const StatementList& list);
+
+// The first index after from (or from itself when inclusive) whose record
+// satisfies match; nullopt when there is none.
+std::optional<std::size_t> FindForward(const StatementList& list, std::size_t from,
+                                       const std::function<bool(const ScriptLine&)>& match);
+
+// A stored statement text without its InCase selector prefix ("=3:") and
+// the blanks after it.
+std::string_view WithoutSelector(std::string_view text);
+// The text after a statement's keyword and the blanks after it.
+std::string_view AfterKeyword(std::string_view text);
+std::string_view FirstWordOf(std::string_view text);
+
+// Reports code on the current line.
+void Report(Installer& installer, int code);
+
+// The variable store's call level follows the procedure calls and the
+// executed scripts in progress.
+void SyncCallLevel(Installer& installer);
+
+// Drops the While entries of loops that were left by a return from the
+// procedure calls above depth.
+void DropLoopsAboveDepth(Installer& installer, std::size_t depth);
+
+// Drops the procedure calls a nested run left active above depth, as if
+// they had returned, without moving the current statement.
+void EndCallsOfNestedRun(Installer& installer, std::size_t depth);
+
+// A nested run in progress: raises HotKeyDepth and saves the settings of
+// this level when made; restores them and lowers HotKeyDepth when it ends,
+// also when the run ends by RunEnd.
+class NestedRun {
+ public:
+  explicit NestedRun(Installer& installer);
+  ~NestedRun();
+  NestedRun(const NestedRun&) = delete;
+  NestedRun& operator=(const NestedRun&) = delete;
+
+ private:
+  Installer& installer_;
+  bool positionWordsEnabled_;
+  std::size_t whileDepth_;
+  std::vector<std::function<void()>> restores_;
+};
+
+// Whether another nested run may start; reports the refusal when not.
+bool MayStartNestedRun(Installer& installer);
+
+// Runs the statements of the current list from first on through the
+// interpreter until the list ends, the current statement becomes none or
+// stop answers true after a statement.
+void RunStatementsFrom(Installer& installer, std::size_t first, const std::function<bool()>& stop);
+
+}  // namespace qm::control_flow
