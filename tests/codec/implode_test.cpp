@@ -101,6 +101,24 @@ TEST(PackBest, KeepsTheSmallestOfAllSettings) {
   }
 }
 
+TEST(ImplodeBest, AlwaysImplodedAndTiesGoToBinaryAndTheLargerDictionary) {
+  const PackedData empty = ImplodeBest({});
+  EXPECT_EQ(empty.packing, Packing::kImploded);
+  EXPECT_EQ(empty.bytes, (std::vector<std::uint8_t>{0x00, 0x06, 0x01, 0xFF}));  // all six tie
+  EXPECT_EQ(empty.mode, LiteralMode::kBinary);
+  EXPECT_EQ(empty.dictionarySize, 4096u);
+  const auto noise = testing::MakeCorpus(CorpusKind::kRandom, 3000);
+  const PackedData packed = ImplodeBest(noise);
+  EXPECT_EQ(packed.packing, Packing::kImploded);
+  EXPECT_GT(packed.bytes.size(), noise.size());
+  std::vector<std::uint8_t> out;
+  ASSERT_EQ(ExplodeBuffer(packed.bytes, out), kExplodeOk);
+  EXPECT_EQ(out, noise);
+  std::size_t smallest = SIZE_MAX;
+  for (const Setting& s : kSettings) smallest = std::min(smallest, Implode(noise, s.mode, s.dictionary).size());
+  EXPECT_EQ(packed.bytes.size(), smallest);
+}
+
 TEST(PackBest, TextPrefersCodedLiterals) {
   const PackedData best = PackBest(testing::MakeCorpus(CorpusKind::kText, 20000));
   EXPECT_EQ(best.mode, LiteralMode::kAscii);

@@ -18,15 +18,14 @@ std::vector<std::uint8_t> Implode(std::span<const std::uint8_t> data, LiteralMod
   return std::move(codec::EncodeAll(data, std::span(&setting, 1)).front());
 }
 
-PackedData PackBest(std::span<const std::uint8_t> data) {
-  // One search serves all six settings; only the parses are per setting.
+PackedData ImplodeBest(std::span<const std::uint8_t> data) {
   static constexpr std::array<codec::EncoderSetting, 6> kSettings = {{
-      {LiteralMode::kBinary, 1024},
-      {LiteralMode::kBinary, 2048},
       {LiteralMode::kBinary, 4096},
-      {LiteralMode::kAscii, 1024},
-      {LiteralMode::kAscii, 2048},
+      {LiteralMode::kBinary, 2048},
+      {LiteralMode::kBinary, 1024},
       {LiteralMode::kAscii, 4096},
+      {LiteralMode::kAscii, 2048},
+      {LiteralMode::kAscii, 1024},
   }};
   std::vector<std::vector<std::uint8_t>> outputs = codec::EncodeAll(data, kSettings);
   std::size_t best = 0;
@@ -34,12 +33,17 @@ PackedData PackBest(std::span<const std::uint8_t> data) {
     if (outputs[i].size() < outputs[best].size()) best = i;
   }
   PackedData result;
-  if (outputs[best].size() < data.size()) {
-    result.packing = Packing::kImploded;
-    result.mode = kSettings[best].mode;
-    result.dictionarySize = kSettings[best].dictionarySize;
-    result.bytes = std::move(outputs[best]);
-  } else {
+  result.packing = Packing::kImploded;
+  result.mode = kSettings[best].mode;
+  result.dictionarySize = kSettings[best].dictionarySize;
+  result.bytes = std::move(outputs[best]);
+  return result;
+}
+
+PackedData PackBest(std::span<const std::uint8_t> data) {
+  PackedData result = ImplodeBest(data);
+  if (result.bytes.size() >= data.size()) {
+    result = PackedData{};
     result.bytes.assign(data.begin(), data.end());
   }
   return result;

@@ -23,8 +23,12 @@ struct PackedData {
   std::vector<std::uint8_t> bytes;
 };
 
-// Tries both literal modes and the three dictionary sizes and keeps the
-// smallest stream; stores the data when packing does not make it smaller.
+// The smallest imploded stream over both literal modes and the three
+// dictionary sizes (one match search serves all six); always imploded. Ties
+// go to binary literals, then to the larger dictionary.
+PackedData ImplodeBest(std::span<const std::uint8_t> data);
+
+// As ImplodeBest, but stores the data when packing does not make it smaller.
 PackedData PackBest(std::span<const std::uint8_t> data);
 
 }  // namespace qm
