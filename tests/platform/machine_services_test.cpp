@@ -275,7 +275,12 @@ TEST(MachineServices, ConsoleOutputWithoutAnsiPassesEscapesThrough) {
   test.Get().SetCursorPosition(0, 0);
   test.Get().ConsoleWrite("\x1B[9;9HHello\r\n");
   EXPECT_EQ(test.ConsoleText(), "\x1B[9;9HHello\r\n");
-  EXPECT_EQ(test.Get().Video().cursorRow, 0);
+  // Without the driver the escape shows as its glyph, and the line ends below.
+  EXPECT_EQ(test.Get().GetCell(0, 0).character, 0x1B);
+  EXPECT_EQ(test.Get().GetCell(0, 6).character, 'H');
+  EXPECT_EQ(test.Get().GetCell(0, 10).character, 'o');
+  EXPECT_EQ(test.Get().Video().cursorRow, 1);
+  EXPECT_EQ(test.Get().Video().cursorColumn, 0);
 }
 
 TEST(MachineServices, AnsiDriverMovesTheCursorAndSwallowsSequences) {
@@ -286,8 +291,10 @@ TEST(MachineServices, AnsiDriverMovesTheCursorAndSwallowsSequences) {
   Machine& machine = test.Get();
   machine.SetCursorPosition(0, 0);
   machine.ConsoleWrite("a\x1B[9;9Hb");
+  EXPECT_EQ(machine.GetCell(0, 0).character, 'a');
+  EXPECT_EQ(machine.GetCell(8, 8).character, 'b');
   EXPECT_EQ(machine.Video().cursorRow, 8);
-  EXPECT_EQ(machine.Video().cursorColumn, 8);
+  EXPECT_EQ(machine.Video().cursorColumn, 9);
   machine.ConsoleWrite("\x1B[");  // a sequence split across writes
   machine.ConsoleWrite("3;4f\x1B[2Jc\x1B[H");
   EXPECT_EQ(machine.Video().cursorRow, 0);

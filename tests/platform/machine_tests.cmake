@@ -1,6 +1,7 @@
 # The machine's tests: facts, environment, profile, host set-up, program runner
 # and the machine's services on a test machine.
 target_sources(platform_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/machine_console_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/machine_environment_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/machine_facts_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/machine_host_test.cpp

@@ -42,6 +42,7 @@ class KeyRecorder final : public Presenter {
     inner_->FlushKeys();
   }
   void Tone(unsigned hertz) override { inner_->Tone(hertz); }
+  bool OwnsTerminal() const override { return inner_->OwnsTerminal(); }
   void Finish(const VideoMemory& video, int exitCode) override {
     Complete();
     inner_->Finish(video, exitCode);

@@ -192,7 +192,7 @@ std::optional<std::uint8_t> Machine::NetWareRights(char letter) const {
 
 void Machine::ConsoleWrite(std::string_view text) {
   if (!facts_.devices.ansi && pendingEscape_.empty()) {
-    if (console_) console_(text);
+    EmitConsole(text);
     return;
   }
   std::string plain;
@@ -237,15 +237,52 @@ void Machine::ConsoleWrite(std::string_view text) {
         }
       }
       if (index < 2 && any) numbers[index] = value;
-      if (console_ && !plain.empty()) {
-        console_(plain);
-        plain.clear();
-      }
+      EmitConsole(plain);
+      plain.clear();
       SetCursorPosition(std::max(numbers[0], 1) - 1, std::max(numbers[1], 1) - 1);
     }
     pendingEscape_.clear();  // any other final character: swallowed
   }
-  if (console_ && !plain.empty()) console_(plain);
+  EmitConsole(plain);
+}
+
+void Machine::EmitConsole(std::string_view plain) {
+  if (plain.empty()) return;
+  Teletype(plain);
+  if (!console_) return;
+  if (presenter_->OwnsTerminal()) {
+    heldConsole_ += plain;
+  } else {
+    console_(plain);
+  }
+}
+
+void Machine::Teletype(std::string_view plain) {
+  int row = std::clamp(video_.cursorRow, 0, kScreenRows - 1);
+  int column = std::clamp(video_.cursorColumn, 0, kScreenColumns - 1);
+  auto lineFeed = [&] {
+    if (++row < kScreenRows) return;
+    row = kScreenRows - 1;
+    std::copy(video_.cells.begin() + kScreenColumns, video_.cells.end(), video_.cells.begin());
+    std::fill(video_.cells.end() - kScreenColumns, video_.cells.end(), Cell{' ', 0x07});
+    Touch();
+  };
+  for (char c : plain) {
+    switch (c) {
+      case '\r': column = 0; break;
+      case '\n': column = 0; lineFeed(); break;  // the C library's text mode writes CR LF
+      case '\b': if (column > 0) --column; break;
+      case '\a': break;
+      case '\t': column = std::min(column / 8 * 8 + 8, kScreenColumns - 1); break;
+      default:
+        PutCell(row, column, Cell{static_cast<std::uint8_t>(c), video_.At(row, column).attribute});
+        if (++column == kScreenColumns) {
+          column = 0;
+          lineFeed();
+        }
+    }
+  }
+  SetCursorPosition(row, column);
 }
 
 Cell Machine::GetCell(int row, int column) const {
@@ -350,6 +387,8 @@ void Machine::Finish(int exitCode) {
   if (finished_) return;
   finished_ = true;
   presenter_->Finish(video_, exitCode);
+  if (console_ && !heldConsole_.empty()) console_(heldConsole_);
+  heldConsole_.clear();
 }
 
 }  // namespace qm

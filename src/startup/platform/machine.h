@@ -140,8 +140,13 @@ class Machine {
   bool AnsiDriver() const { return facts_.devices.ansi; }
 
   // ---- DOS console output (INT 21h 02h/09h/40h on handle 1) ----
-  // With an ANSI driver, cursor positioning sequences (ESC [ row ; col H)
-  // move the cursor and other escape sequences are swallowed, as ANSI.SYS does.
+  // The text is written onto the screen at the cursor, as the BIOS teletype
+  // does (CR, LF, backspace, tab; scrolling at the bottom), and handed to the
+  // console sink. While the presenter holds the terminal the sink's share is
+  // kept and handed over after Finish, so that it is not lost behind the
+  // full-screen display. With an ANSI driver, cursor positioning sequences
+  // (ESC [ row ; col H) move the cursor and other escape sequences are
+  // swallowed, as ANSI.SYS does.
   void ConsoleWrite(std::string_view text);
 
   // ---- Screen ----
@@ -185,6 +190,8 @@ class Machine {
   FloppyPresence Floppies() const;
   void Touch() { ++video_.generation; }
   void SyncCalendar(std::uint64_t waitedTicks);
+  void EmitConsole(std::string_view plain);
+  void Teletype(std::string_view plain);
 
   MachineFacts facts_;
   DosEnvironment environment_;
@@ -201,6 +208,7 @@ class Machine {
   std::uint32_t lastTicks_ = 0;
   std::uint64_t elapsedTicks_ = 0;
   std::string pendingEscape_;  // an ANSI sequence split across console writes
+  std::string heldConsole_;    // console text written while the presenter held the terminal
 };
 
 }  // namespace qm

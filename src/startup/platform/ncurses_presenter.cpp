@@ -93,6 +93,7 @@ class NcursesPresenter final : public Presenter {
     toneOn_ = hertz != 0;
   }
 
+  bool OwnsTerminal() const override { return started_ && !stopped_; }
   void Finish(const VideoMemory&, int) override { Stop(); }
 
  private:

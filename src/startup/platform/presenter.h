@@ -43,6 +43,9 @@ class Presenter {
   virtual void FlushKeys() = 0;
   // The speaker: a tone of the given frequency; 0 Hz switches it off.
   virtual void Tone(unsigned hertz) = 0;
+  // True while the presenter draws on the terminal itself, so that text
+  // written to standard output would be lost behind (or garble) its display.
+  virtual bool OwnsTerminal() const { return false; }
   // The run is over: last screen-log dump, terminal restored. Only the first
   // call counts; the presenter may be destroyed afterwards or not at all.
   virtual void Finish(const VideoMemory& video, int exitCode) = 0;
