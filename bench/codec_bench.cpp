@@ -222,7 +222,7 @@ void EncodeArgsThreads(benchmark::internal::Benchmark* b) {
   for (std::int64_t corpus = 0; corpus < static_cast<std::int64_t>(Corpora().size()); ++corpus) {
     for (std::int64_t mode : {0, 1}) {
       for (std::int64_t dictionary : {1024, 4096}) {
-        for (std::int64_t threads : {1, 0}) b->Args({corpus, mode, dictionary, threads});
+        for (std::int64_t threads : {1, 2, 0}) b->Args({corpus, mode, dictionary, threads});
       }
     }
   }
@@ -266,20 +266,21 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         }
       }
     }
-    std::printf("\n%-10s %-6s %5s | %9s %9s %7s | %9s %9s %9s\n", "corpus", "mode", "dict", "ours", "storm",
-                "size", "ours MB/s", "1 thread", "storm");
+    std::printf("\n%-10s %-6s %5s | %9s %9s %7s | %9s %9s %9s %9s\n", "corpus", "mode", "dict", "ours", "storm",
+                "size", "ours MB/s", "1 thread", "2 threads", "storm");
     for (std::size_t c = 0; c < Corpora().size(); ++c) {
       for (int mode : {0, 1}) {
         for (int dict : {1024, 4096}) {
           const std::string args = Args(c, mode, dict);
           const Result* all = Find("BM_ImplodeOurs" + args + "/0/real_time");
           const Result* one = Find("BM_ImplodeOurs" + args + "/1/real_time");
+          const Result* two = Find("BM_ImplodeOurs" + args + "/2/real_time");
           const Result* theirs = Find("BM_ImplodeStorm" + args + "/real_time");
-          if (all == nullptr || one == nullptr || theirs == nullptr) continue;
-          std::printf("%-10s %-6s %5d | %9.0f %9.0f %6.2f%% | %9.1f %9.1f %9.1f\n", Corpora()[c].name.c_str(),
+          if (all == nullptr || one == nullptr || two == nullptr || theirs == nullptr) continue;
+          std::printf("%-10s %-6s %5d | %9.0f %9.0f %6.2f%% | %9.1f %9.1f %9.1f %9.1f\n", Corpora()[c].name.c_str(),
                       mode ? "ascii" : "binary", dict, all->packed, theirs->packed,
                       100.0 * (all->packed / theirs->packed - 1.0), all->mbPerSecond, one->mbPerSecond,
-                      theirs->mbPerSecond);
+                      two->mbPerSecond, theirs->mbPerSecond);
         }
       }
     }
