@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "messages/language_loader.h"
+#include "script/settings_statements.h"
 #include "startup/platform/run_end.h"
 #include "tui/prompt_statements.h"
 #include "values/assignment.h"
@@ -70,6 +71,7 @@ void RegisterBuiltHandlers(StatementTable& table) {
   table.Register(kOpDefineDrive, DefineDriveStatement);
   table.Register(kOpSpeak, SpeakStatement);
   RegisterPromptStatements(table);
+  RegisterSettingsStatements(table);
 }
 
 void AssignmentStatement(Installer& installer) {
