@@ -25,10 +25,12 @@
 #include "startup/platform/machine.h"
 #include "startup/startup_command_line.h"
 #include "startup/startup_country.h"
+#include "tui/menu_results.h"
 #include "tui/prompts_ui.h"
 #include "values/machine_survey.h"
 #include "values/machine_survey_port.h"
 #include "values/reporter_adapter.h"
+#include "values/system_values.h"
 #include "values/value_services.h"
 #include "values/variable_store.h"
 
@@ -92,8 +94,10 @@ class Installer {
   MachineSurveyPort surveyPort;    // the survey's and the machine queries' view of the machine
   SurveyResults survey;            // MachineProfile and DriveMap
   LogicalTestsPort logicalTests;   // the logical tests conditions ask
+  SystemValuesService systemValues{*this};  // system values, logical tests, the later owners' run states
   BuiltInValues builtIns;          // [InstallationDirectory], [AdditionalSpaceRequired]
   KeyBindingTable keyBindings;
+  MenuResults menuResults;         // the last GetMenuChoice: its choice and CHOICETEXT
   ControlFlowState controlFlow;    // If results, call and While stacks, loaded scripts
   RunSettings runSettings;         // backup mode, check marks, menu length, log file name ...
   ExitState exitState;
