@@ -4,6 +4,7 @@
 
 #include "messages/language_loader.h"
 #include "script/settings_statements.h"
+#include "script/value_statements.h"
 #include "startup/platform/run_end.h"
 #include "tui/prompt_statements.h"
 #include "values/assignment.h"
@@ -72,6 +73,7 @@ void RegisterBuiltHandlers(StatementTable& table) {
   table.Register(kOpSpeak, SpeakStatement);
   RegisterPromptStatements(table);
   RegisterSettingsStatements(table);
+  RegisterValueStatements(table);
 }
 
 void AssignmentStatement(Installer& installer) {

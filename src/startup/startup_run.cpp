@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "script/scramble.h"
+#include "script/value_statements.h"
 #include "startup/platform/run_end.h"
 #include "startup/startup_compile.h"
 #include "startup/startup_exit.h"
@@ -107,6 +108,7 @@ void WireSubsystems(Installer& installer) {
   interpreterHooks.startRun = [&installer] { ProbeBootDrive(installer.surveyPort, installer.survey.profile); };
   installer.interpreter.SetHooks(std::move(interpreterHooks));
   RegisterBuiltHandlers(installer.statements);
+  ConnectArithmetic(installer);
 }
 
 void StartUp(Installer& installer, const std::vector<std::string>& words, const StartupOptions& options) {
