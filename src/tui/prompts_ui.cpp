@@ -1,5 +1,6 @@
 #include "tui/prompts_ui.h"
 
+#include "script/control_flow.h"
 #include "startup/installer.h"
 #include "tui/reporter_windows.h"
 
@@ -15,6 +16,7 @@ TextUserInterface::TextUserInterface(Installer& installer)
   hooks.upperCase = [&installer](char c) { return installer.upperCase.Upper(c); };
   prompts.SetHooks(std::move(hooks));
   keys.SetBoundKeyRunner([&installer](std::uint16_t key) { return RunBoundKey(installer, key); });
+  runProcedure = [&installer](const std::string& procedure) { RunBoundProcedure(installer, procedure); };
   installer.reporter.SetWindows(MakeReporterWindows(prompts));
 }
 

@@ -29,8 +29,8 @@ struct TextUserInterface {
   KeyReader keys;
   Prompts prompts;
   // Runs the statements of the named procedure until it returns to the call
-  // depth it started at. The procedures of the control flow provide it; while
-  // it is empty a bound key reaches the prompt as an ordinary key.
+  // depth it started at: the control flow's RunBoundProcedure. While it is
+  // empty a bound key reaches the prompt as an ordinary key.
   std::function<void(const std::string& procedure)> runProcedure;
 };
 
