@@ -68,19 +68,16 @@ void EndCurrentRun(Installer& installer);
 // are reported on the current line and give nothing.
 std::optional<std::size_t> FindProcedure(Installer& installer, std::string_view name);
 
-// Runs the procedure bound to a key (the key reader's bound-procedure run):
-// the procedure is looked up as Do does, a call is pushed with the current
-// statement as its return point, HotKeyDepth is raised and the settings of a
-// nested run are saved; its statements run until it returns (EndProcedure,
-// Exit); then the settings are restored and HotKeyDepth lowered. An error
+// Runs the procedure bound to a key, for the key reader, which has marked
+// the key's entry running, raised HotKeyDepth and saved the screen and the
+// prompt settings: the procedure is looked up as Do does, a call is pushed
+// with the current statement as its return point and the nested-run
+// settings of the other subsystems are saved; its statements run until it
+// returns (EndProcedure, Exit); then those settings are restored. An error
 // inside it abandons it: its calls are dropped and the statement during
 // which the key was read is current again, as after a normal return.
 // False when the procedure could not be started (an error was reported).
 bool RunBoundProcedure(Installer& installer, std::string_view name);
-// The key reader's step for one key: a key bound to a procedure, while no
-// bound procedure runs, runs it (RunBoundProcedure) with the entry marked
-// running. True when the key ran a procedure (or tried to).
-bool RunBoundKey(Installer& installer, std::uint16_t key);
 
 // The settings of the other subsystems that a nested run saves and restores.
 // saver is called when a nested run starts and returns what puts the

@@ -53,11 +53,12 @@ void DropLoopsAboveDepth(Installer& installer, std::size_t depth) {
   while (!loops.empty() && loops.back().callDepth > depth) loops.pop_back();
 }
 
-NestedRun::NestedRun(Installer& installer)
+NestedRun::NestedRun(Installer& installer, bool raiseDepth)
     : installer_(installer),
+      raiseDepth_(raiseDepth),
       positionWordsEnabled_(installer.interpreterState.positionWordsEnabled),
       whileDepth_(installer.controlFlow.whileStack.size()) {
-  ++installer_.run.hotKeyDepth;
+  if (raiseDepth_) ++installer_.run.hotKeyDepth;
   for (const NestedRunSaver& saver : installer_.controlFlow.nestedRunSavers) {
     if (saver) restores_.push_back(saver());
   }
@@ -71,8 +72,7 @@ NestedRun::~NestedRun() {
   // Loops the nested run left unfinished end with it.
   ControlFlowState& flow = installer_.controlFlow;
   if (flow.whileStack.size() > whileDepth_) flow.whileStack.resize(whileDepth_);
-  --installer_.run.hotKeyDepth;
-  if (installer_.run.hotKeyDepth == 0) flow.retiredScripts.clear();
+  if (raiseDepth_) --installer_.run.hotKeyDepth;
 }
 
 bool MayStartNestedRun(Installer& installer) {

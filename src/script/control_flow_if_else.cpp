@@ -16,7 +16,8 @@ void IfStatement(Installer& installer) {
   ControlFlowState& flow = installer.controlFlow;
   flow.ifResults[depth] = 1;
   const std::uint32_t ended = flow.endedRuns;
-  const bool result = EvaluateCondition(installer, state.Argument(1));
+  const std::string condition(state.Argument(1));
+  const bool result = EvaluateCondition(installer, condition);
   if (flow.endedRuns != ended) return;  // the report abandoned the run
   if (result) return;
   flow.ifResults[depth] = 0;

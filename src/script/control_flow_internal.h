@@ -45,18 +45,19 @@ void DropLoopsAboveDepth(Installer& installer, std::size_t depth);
 // they had returned, without moving the current statement.
 void EndCallsOfNestedRun(Installer& installer, std::size_t depth);
 
-// A nested run in progress: raises HotKeyDepth and saves the settings of
-// this level when made; restores them and lowers HotKeyDepth when it ends,
-// also when the run ends by RunEnd.
+// A nested run in progress: raises HotKeyDepth (unless the caller did) and
+// saves the settings of this level when made; restores them and lowers
+// HotKeyDepth again when it ends, also when the run ends by RunEnd.
 class NestedRun {
  public:
-  explicit NestedRun(Installer& installer);
+  NestedRun(Installer& installer, bool raiseDepth);
   ~NestedRun();
   NestedRun(const NestedRun&) = delete;
   NestedRun& operator=(const NestedRun&) = delete;
 
  private:
   Installer& installer_;
+  bool raiseDepth_;
   bool positionWordsEnabled_;
   std::size_t whileDepth_;
   std::vector<std::function<void()>> restores_;

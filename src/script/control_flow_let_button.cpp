@@ -1,5 +1,4 @@
-// LetButton: the binding of F1..F10, Esc and Ctrl-X to procedures, and the
-// key reader's step that runs a bound key's procedure.
+// LetButton: the binding of F1..F10, Esc and Ctrl-X to procedures.
 #include "script/control_flow_internal.h"
 #include "script/text_compare.h"
 
@@ -60,25 +59,6 @@ void LetButtonStatement(Installer& installer) {
     return;
   }
   binding.procedure = name;
-}
-
-bool RunBoundKey(Installer& installer, std::uint16_t key) {
-  std::array<KeyBinding, 12>& entries = installer.keyBindings.entries;
-  for (const KeyBinding& binding : entries) {
-    if (binding.running) return false;  // one bound procedure at a time
-  }
-  for (KeyBinding& binding : entries) {
-    if (binding.key != key || binding.procedure.empty()) continue;
-    binding.running = true;
-    struct Clear {
-      bool& flag;
-      ~Clear() { flag = false; }
-    } clear{binding.running};
-    const std::string name = binding.procedure;
-    RunBoundProcedure(installer, name);
-    return true;
-  }
-  return false;
 }
 
 }  // namespace qm

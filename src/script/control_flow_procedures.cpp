@@ -151,13 +151,12 @@ bool RunBoundProcedure(Installer& installer, std::string_view name) {
   if (state.list == nullptr) return false;
   std::optional<std::size_t> procedure = FindProcedure(installer, name);
   if (!procedure) return false;
-  if (!MayStartNestedRun(installer)) return false;
   const InterruptedStatement interrupted(state);
   ControlFlowState& flow = installer.controlFlow;
   const std::size_t startDepth = flow.calls.size();
   if (!CallProcedure(installer, state.current)) return false;
   {
-    NestedRun run(installer);
+    NestedRun run(installer, false);
     RunStatementsFrom(installer, *procedure + 1, [&flow, startDepth] { return flow.calls.size() <= startDepth; });
     // Abandoned by an error, by Return or by the end of the list: its calls
     // end here and the interrupted statement goes on.

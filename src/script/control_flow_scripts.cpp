@@ -48,6 +48,10 @@ bool IsLoadablePath(std::string_view path) {
 
 // The ScriptTable entries with a name: entry 0 (the main script) first, then
 // the loaded ones in their order.
+bool NestedRunInProgress(const Installer& installer) {
+  return installer.run.hotKeyDepth != 0 || installer.controlFlow.executedScripts != 0;
+}
+
 std::vector<StatementList*> ScriptsNamed(Installer& installer, std::string_view name) {
   std::vector<StatementList*> lists;
   if (!installer.sources.scriptName.empty() && EqualsNoCase(FileNameOf(installer.sources.scriptName), name)) {
@@ -63,8 +67,9 @@ void RemoveScript(Installer& installer, const LoadedScript* script) {
   std::vector<std::unique_ptr<LoadedScript>>& scripts = installer.controlFlow.scripts;
   auto it = std::find_if(scripts.begin(), scripts.end(), [script](const auto& entry) { return entry.get() == script; });
   if (it == scripts.end()) return;
-  // A nested run may still stand in it: it is freed when no nested run is left.
-  if (installer.run.hotKeyDepth != 0) installer.controlFlow.retiredScripts.push_back(std::move(*it));
+  // A nested run may still stand in it, or return to it: it is freed when
+  // no nested run is left.
+  if (NestedRunInProgress(installer)) installer.controlFlow.retiredScripts.push_back(std::move(*it));
   scripts.erase(it);
 }
 
@@ -177,13 +182,14 @@ void ExecuteScriptStatement(Installer& installer) {
   ControlFlowState& flow = installer.controlFlow;
   const std::size_t startDepth = flow.calls.size();
   for (StatementList* list : lists) {
-    if (!MayStartNestedRun(installer)) break;
+    // A refusal has abandoned the run this statement stands in: nothing more to restore.
+    if (!MayStartNestedRun(installer)) return;
     state.list = list;
     CompileExecutedScript(installer, *list);
     ++flow.executedScripts;
     SyncCallLevel(installer);
     {
-      NestedRun run(installer);
+      NestedRun run(installer, true);
       RunStatementsFrom(installer, 0, nullptr);
       EndCallsOfNestedRun(installer, startDepth);
     }
@@ -193,9 +199,7 @@ void ExecuteScriptStatement(Installer& installer) {
     state.current = savedCurrent;
     state.currentLine = savedLine;
   }
-  state.list = savedList;
-  state.current = savedCurrent;
-  state.currentLine = savedLine;
+  if (!NestedRunInProgress(installer)) flow.retiredScripts.clear();
 }
 
 void UnLoadScriptStatement(Installer& installer) {

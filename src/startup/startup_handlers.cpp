@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "messages/language_loader.h"
+#include "script/control_flow.h"
 #include "script/settings_statements.h"
 #include "script/value_statements.h"
 #include "startup/platform/run_end.h"
@@ -74,6 +75,7 @@ void RegisterBuiltHandlers(StatementTable& table) {
   RegisterPromptStatements(table);
   RegisterSettingsStatements(table);
   RegisterValueStatements(table);
+  RegisterControlFlowStatements(table);
 }
 
 void AssignmentStatement(Installer& installer) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "script/control_flow.h"
 #include "script/scramble.h"
 #include "script/value_statements.h"
 #include "startup/platform/run_end.h"
@@ -97,7 +98,9 @@ void WireSubsystems(Installer& installer) {
     ExpandText(installer.values, expanded);
     return expanded;
   };
+  reporterHooks.endCurrentRun = [&installer] { EndCurrentRun(installer); };
   installer.reporter.SetHooks(std::move(reporterHooks));
+  installer.ui.runProcedure = [&installer](const std::string& procedure) { RunBoundProcedure(installer, procedure); };
   InterpreterHooks interpreterHooks;
   interpreterHooks.traceHook = [&installer](const ScriptLine& statement) { TraceStatement(installer, statement); };
   interpreterHooks.expandText = [&installer](std::string& text) {
