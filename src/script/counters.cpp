@@ -96,8 +96,11 @@ void Scramble(Installer& installer) {
   if (!name) return;
   Variable* variable = VariableOfKind(installer, *name, VariableKind::kString);
   if (variable == nullptr) return;
-  std::string text = installer.variables.UpperCased(variable->text);
-  for (char& c : text) c = static_cast<char>(static_cast<std::uint8_t>(c) ^ installer.scrambleKey);
+  // Only the ASCII letters are upper-cased: the country table would also
+  // change scrambled bytes (a blank scrambled with the default key reads as
+  // an accented letter), and the second application must restore the text.
+  std::string text = variable->text;
+  for (char& c : text) c = static_cast<char>(static_cast<std::uint8_t>(AsciiUpper(c)) ^ installer.scrambleKey);
   variable->text = std::move(text);
 }
 

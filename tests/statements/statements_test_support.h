@@ -1,0 +1,120 @@
+// A fixture for the statement tests: an installer on a test machine with the
+// English module, the value statements registered, and a reporter whose
+// reports return as inside a nested run, so that each test sees the code.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "messages/language_module_file.h"
+#include "script/keyword_table.h"
+#include "script/scramble.h"
+#include "script/value_statements.h"
+#include "startup/installer.h"
+#include "startup/platform/test_machine.h"
+#include "values/text_expansion.h"
+
+namespace qm::test {
+
+inline std::string ReadDataFile(const char* name) {
+  std::ifstream in(std::filesystem::path(QUILLMAR_DATA_DIR) / name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
+}
+
+class StatementsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(machine_.Ok()) << machine_.Error();
+    installer_ = std::make_unique<Installer>(machine_.Get());
+    Installer& in = *installer_;
+    const std::string module = ReadDataFile("ENGLISH.LRM");
+    ModuleLoadResult loaded = ReadLanguageModule(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(module.data()), module.size()));
+    ASSERT_EQ(loaded.status, ModuleLoadStatus::kLoaded);
+    in.catalog.Load(std::move(loaded.module.index), std::move(loaded.module.textArea));
+    in.variables.SetLetters(in.catalog.YesLetter(), in.catalog.NoLetter());
+    in.scrambleKey = kDefaultScrambleKey;
+    in.survey.profile.processor = ProcessorClass::k80486;
+
+    in.run.uiReady = true;
+    in.run.hotKeyDepth = 1;
+    ReporterWindows windows;
+    windows.showErrorPopup = [this](const std::vector<std::string>& lines) { popups_.push_back(lines); };
+    windows.askYesNo = [this](const std::vector<std::string>& lines) {
+      questions_.push_back(lines);
+      return true;
+    };
+    in.reporter.SetWindows(std::move(windows));
+    ReporterHooks hooks;
+    hooks.endCurrentRun = [this] { ++abandoned_; };
+    in.reporter.SetHooks(std::move(hooks));
+
+    InterpreterHooks interpreterHooks;
+    interpreterHooks.expandText = [&in](std::string& text) {
+      in.values.line = in.ReportLine();
+      return ExpandText(in.values, text) == ExpandStatus::kOk;
+    };
+    in.interpreter.SetHooks(std::move(interpreterHooks));
+    RegisterValueStatements(in.statements);
+    ConnectArithmetic(in);
+    in.variables.StartLevel(0);
+  }
+
+  Installer& In() { return *installer_; }
+
+  Variable& AddNumber(const std::string& name, std::int32_t value) {
+    Variable& variable = In().variables.AddVariable(0, VariableKind::kNumber, name);
+    variable.number = value;
+    return variable;
+  }
+  Variable& AddString(const std::string& name, const std::string& value) {
+    Variable& variable = In().variables.AddVariable(0, VariableKind::kString, name);
+    variable.text = value;
+    return variable;
+  }
+
+  // Runs one statement as script line 5; returns the code reported (0 for none).
+  int Run(const std::string& text) {
+    list_.clear();
+    ScriptLine line;
+    line.text = text;
+    const std::size_t blank = text.find(' ');
+    const int keyword = FindKeyword(text.substr(0, blank));
+    line.opcode = static_cast<std::int16_t>(keyword >= 0 ? keyword : kOpAssignment);
+    line.line = 4;
+    list_.push_back(line);
+    InterpreterState& state = In().interpreterState;
+    state.list = &list_;
+    state.current = 0;
+    state.currentLine = 4;
+    In().run.scriptErrorCode = 0;
+    In().interpreter.ExecuteCurrentStatement(In());
+    return In().run.scriptErrorCode;
+  }
+
+  // Every line of every error popup, joined.
+  std::string PopupText() const {
+    std::string text;
+    for (const auto& popup : popups_) {
+      for (const std::string& line : popup) text += line + "\n";
+    }
+    return text;
+  }
+
+  TestMachine machine_{TestMachineOptions{}};
+  std::unique_ptr<Installer> installer_;
+  StatementList list_;
+  std::vector<std::vector<std::string>> popups_;
+  std::vector<std::vector<std::string>> questions_;
+  int abandoned_ = 0;
+};
+
+}  // namespace qm::test
