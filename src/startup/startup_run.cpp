@@ -100,7 +100,6 @@ void WireSubsystems(Installer& installer) {
   };
   reporterHooks.endCurrentRun = [&installer] { EndCurrentRun(installer); };
   installer.reporter.SetHooks(std::move(reporterHooks));
-  installer.ui.runProcedure = [&installer](const std::string& procedure) { RunBoundProcedure(installer, procedure); };
   InterpreterHooks interpreterHooks;
   interpreterHooks.traceHook = [&installer](const ScriptLine& statement) { TraceStatement(installer, statement); };
   interpreterHooks.expandText = [&installer](std::string& text) {
