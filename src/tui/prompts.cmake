@@ -13,6 +13,7 @@ add_library(qm_prompts STATIC
 )
 target_include_directories(qm_prompts PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_features(qm_prompts PUBLIC cxx_std_20)
-# The statements and the per-run interface read the Installer (qm_spine,
-# which in turn links this library).
-target_link_libraries(qm_prompts PUBLIC qm_tui qm_control_flow qm_reporter qm_messages qm_interpreter qm_platform)
+# The statements and the per-run interface read the Installer: qm_spine,
+# which links this library in turn (a cycle of static libraries, which the
+# linker is given twice over).
+target_link_libraries(qm_prompts PUBLIC qm_tui qm_control_flow qm_reporter qm_messages qm_interpreter qm_platform qm_spine)
