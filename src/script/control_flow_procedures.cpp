@@ -149,12 +149,20 @@ void ReturnStatement(Installer& installer) { EndCurrentRun(installer); }
 bool RunBoundProcedure(Installer& installer, std::string_view name) {
   InterpreterState& state = installer.interpreterState;
   if (state.list == nullptr) return false;
-  std::optional<std::size_t> procedure = FindProcedure(installer, name);
-  if (!procedure) return false;
+  // A refusal inside a nested run abandons the run in progress; here that is
+  // the procedure that could not start, so the interrupted statement goes on.
   const InterruptedStatement interrupted(state);
+  std::optional<std::size_t> procedure = FindProcedure(installer, name);
+  if (!procedure) {
+    interrupted.Restore(state);
+    return false;
+  }
   ControlFlowState& flow = installer.controlFlow;
   const std::size_t startDepth = flow.calls.size();
-  if (!CallProcedure(installer, state.current)) return false;
+  if (!CallProcedure(installer, state.current)) {
+    interrupted.Restore(state);
+    return false;
+  }
   {
     NestedRun run(installer, false);
     RunStatementsFrom(installer, *procedure + 1, [&flow, startDepth] { return flow.calls.size() <= startDepth; });

@@ -316,6 +316,35 @@ TEST_F(Flow, ErrorInsideABoundProcedureAbandonsIt) {
   EXPECT_FALSE(In().controlFlow.callInProgress);
 }
 
+TEST_F(Flow, BoundKeyNamingNoProcedureIsReportedAndTheScriptGoesOn) {
+  Load({"Procedure Other", "EndProcedure", "PressAnyKey", "[Number1] := 5"});
+  In().statements.Register(113, [](Installer& in) {
+    ++in.run.hotKeyDepth;  // as the key reader does around a bound procedure
+    RunBoundProcedure(in, "HELP");
+    --in.run.hotKeyDepth;
+  });
+  EXPECT_EQ(Run(), std::nullopt);
+  EXPECT_EQ(In().run.scriptErrorCode, 165);
+  EXPECT_EQ(Number(1), 5);
+  EXPECT_NE(PopupText().find("On script line 3 "), std::string::npos) << PopupText();
+}
+
+TEST_F(Flow, BoundProcedureBeyondFiftyCallsIsRefusedAndTheCallerGoesOn) {
+  Load({"Procedure Help", "IncrementNumber [Number2]", "EndProcedure", "Procedure Deep", "IncrementNumber [Number1]",
+        "If [Number1] < 50", "Do Deep", "Else", "PressAnyKey", "EndIf", "EndProcedure", "Do Deep", "[Number3] := 1"});
+  In().statements.Register(113, [](Installer& in) {
+    ++in.run.hotKeyDepth;
+    RunBoundProcedure(in, "HELP");
+    --in.run.hotKeyDepth;
+  });
+  EXPECT_EQ(Run(), std::nullopt) << PopupText();
+  EXPECT_EQ(In().run.scriptErrorCode, 45);
+  EXPECT_EQ(Number(1), 50);
+  EXPECT_EQ(Number(2), 0);
+  EXPECT_EQ(Number(3), 1);
+  EXPECT_TRUE(In().controlFlow.calls.empty());
+}
+
 // ---- Further scripts ----
 
 TEST_F(Flow, LoadedScriptRunsWhenExecutedAndItsSettingsRevert) {
