@@ -404,6 +404,45 @@ TEST_F(Flow, ScriptExecutingItselfStopsAtNineNestedRuns) {
   EXPECT_EQ(In().run.hotKeyDepth, 0);
 }
 
+TEST_F(Flow, ReturnInsideAnExecutedScriptEndsOnlyThatScript) {
+  WriteDosFile('C', "SUB/PART2.INF", "IncrementNumber [Number1]\r\nReturn\r\nIncrementNumber [Number1]\r\n");
+  Load({"[Number1] := 0", "LoadScript C:\\SUB\\PART2.INF", "ExecuteScript PART2.INF", "[Number2] := 8"});
+  EXPECT_EQ(Run(), std::nullopt) << PopupText();
+  EXPECT_EQ(Number(1), 1);
+  EXPECT_EQ(Number(2), 8);
+  EXPECT_EQ(In().run.hotKeyDepth, 0);
+}
+
+TEST_F(Flow, ReturnInsideABoundProcedureEndsOnlyThatProcedure) {
+  Load({"Procedure Help", "IncrementNumber [Number1]", "Return", "IncrementNumber [Number1]", "EndProcedure",
+        "PressAnyKey", "[Number2] := 8"});
+  In().statements.Register(113, ReadBoundKey);
+  EXPECT_EQ(Run(), std::nullopt) << PopupText();
+  EXPECT_EQ(Number(1), 1);
+  EXPECT_EQ(Number(2), 8);
+  EXPECT_TRUE(In().controlFlow.calls.empty());
+}
+
+struct BadLoadedFile {
+  std::string text;
+  const char* shown;
+};
+
+class BadLoadedFileTest : public ControlFlowTest, public ::testing::WithParamInterface<BadLoadedFile> {};
+
+TEST_P(BadLoadedFileTest, IsReportedAndLeavesNoEntry) {
+  WriteDosFile('C', "SUB/BAD.INF", GetParam().text);
+  EXPECT_EQ(RunScript({"[Number1] := 1", "LoadScript C:\\SUB\\BAD.INF"}), 31);
+  EXPECT_NE(PopupText().find(GetParam().shown), std::string::npos) << PopupText();
+  EXPECT_NE(PopupText().find("On script line 2 "), std::string::npos) << PopupText();
+  EXPECT_TRUE(In().controlFlow.scripts.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadLoadedFileTest,
+    ::testing::Values(BadLoadedFile{"Beep\r\n" + std::string(600, 'x') + "\r\n", "Error Code 2189"},
+                      BadLoadedFile{"InCase choice is\r\n=1: Beep\r\n", "Error Code 2242"}));
+
 class BadLoadPathTest : public ControlFlowTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(BadLoadPathTest, Is116) {
