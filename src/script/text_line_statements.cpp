@@ -1,33 +1,26 @@
 #include "script/text_line_statements.h"
 
 #include "startup/installer.h"
-#include "tui/cell_writer.h"
-#include "tui/display_settings.h"
+#include "tui/prompts_ui.h"
+#include "tui/screen.h"
 
 namespace qm {
 namespace {
 
 constexpr std::string_view kCutMark = "...";
 
-// The main border and the screen attribute the lines are written with. The
-// installer does not hold the window system's settings yet, and no statement
-// of this build changes them, so their start values hold.
-const DisplaySettings& LineSettings(const Installer&) {
-  static const DisplaySettings kStartSettings{};
-  return kStartSettings;
-}
-
 void WriteTextLine(Installer& installer, TextLineKind kind) {
   const InterpreterState& state = installer.interpreterState;
   if (!state.HasArgument(1)) return;
-  const DisplaySettings& settings = LineSettings(installer);
+  Screen& screen = installer.ui.screen;
+  const DisplaySettings& settings = screen.Settings();
   Machine& machine = installer.machine;
   const VideoMemory& video = machine.Video();
   TextLinePlacement placed = PlaceTextLine(kind, state.Argument(1), settings.MainFramed(), video.cursorColumn);
-  // Cells past the end of the cursor's row are not written: a .T line stops
-  // at the row's last column.
-  CellWriter cells(machine, installer.directVideo);
-  cells.WriteString(video.cursorRow, placed.column, placed.text, static_cast<std::uint8_t>(settings.screenAttribute >> 8));
+  // The cells are written within the cursor's row: a .T line stops at the
+  // row's last column instead of running on into the next row.
+  screen.Cells().WriteString(video.cursorRow, placed.column, placed.text,
+                             static_cast<std::uint8_t>(settings.screenAttribute >> 8));
   machine.Present();
 }
 

@@ -4,6 +4,7 @@
 
 #include "script/beep_delay.h"
 #include "script/text_line_statements.h"
+#include "tui/screen.h"
 #include "statements_test_support.h"
 
 namespace qm {
@@ -98,6 +99,21 @@ TEST_F(TextLines, WriteOnTheCursorsRowInTheScreenAttribute) {
   EXPECT_EQ(RowText(machine, 3).substr(0, 4), "left");
   Run(".T here");
   EXPECT_EQ(RowText(machine, 3).substr(20, 4), "here");
+}
+
+TEST_F(TextLines, FollowTheMainBorderAndTheScreenAttribute) {
+  Machine& machine = machine_.Get();
+  DisplaySettings& settings = In().ui.screen.Settings();
+  settings.mainBorder = BorderStyle::kDouble;
+  settings.screenAttribute = 0x4E00;
+  machine.SetCursorPosition(7, 0);
+  Run(".R 0123456789");
+  EXPECT_EQ(RowText(machine, 7).substr(69, 11), "0123456789 ");
+  EXPECT_EQ(machine.GetCell(7, 69).attribute, 0x4E);
+  Run(".L x");
+  EXPECT_EQ(RowText(machine, 7).substr(0, 2), " x");
+  Run(".C " + std::string(100, 'c'));
+  EXPECT_EQ(RowText(machine, 7).substr(3, 73), std::string(70, 'c') + "...");
 }
 
 TEST_F(TextLines, ALineAtTheCursorStopsAtTheRowsEnd) {
