@@ -7,6 +7,7 @@
 
 #include "script/control_flow.h"
 #include "script/scramble.h"
+#include "script/settings_statements.h"
 #include "script/value_statements.h"
 #include "startup/platform/run_end.h"
 #include "startup/startup_compile.h"
@@ -110,6 +111,7 @@ void WireSubsystems(Installer& installer) {
   interpreterHooks.startRun = [&installer] { ProbeBootDrive(installer.surveyPort, installer.survey.profile); };
   installer.interpreter.SetHooks(std::move(interpreterHooks));
   RegisterBuiltHandlers(installer.statements);
+  ConnectSettings(installer);
   ConnectArithmetic(installer);
 }
 

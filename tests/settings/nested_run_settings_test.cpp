@@ -76,5 +76,32 @@ TEST_F(NestedRunSettingsTest, ExecuteScriptUndoesThePopupAttributeButNotAllowExi
   EXPECT_FALSE(installer().ui.settings.allowExit);
 }
 
+// ConnectSettings: the nested runs of the control flow save and restore
+// the settings without further wiring.
+TEST_F(NestedRunSettingsTest, ConnectedSettingsAreRestoredAfterExecuteScript) {
+  RegisterControlFlowStatements(installer().statements);
+  ConnectSettings(installer());
+  ASSERT_TRUE(machine_.WriteHostFile('C', "INNER.SCR", "SetShadows off\r\nSetReadOnlyInquiry off\r\n"));
+  ASSERT_EQ(Run(std::vector<std::string>{"LoadScript C:\\INNER.SCR", "ExecuteScript INNER.SCR"}), 0);
+  EXPECT_TRUE(installer().ui.screen.Settings().shadows);
+  EXPECT_FALSE(installer().runSettings.readOnlyInquiry);
+}
+
+class ClearScreenOnExitTest : public testing::SettingsFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClearScreenOnExitTest, ExitPathBlanksTheScreenOnlyWhenAsked) {
+  const bool clear = GetParam();
+  ConnectSettings(installer());
+  ASSERT_EQ(Run(std::vector<std::string>{"SetBackgroundCharTo B1", clear ? "SetClearScreenOnExit on" : "SetClearScreenOnExit off"}), 0);
+  installer().ui.screen.NoteScreenDrawn();
+  ASSERT_EQ(machine_.Get().GetCell(12, 40).character, 0xB1);
+  ASSERT_TRUE(installer().exitState.restoreScreen);
+  installer().exitState.restoreScreen();
+  // Without a screen saved at start, restoring leaves the cells as drawn.
+  EXPECT_EQ(machine_.Get().GetCell(12, 40).character, clear ? ' ' : 0xB1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, ClearScreenOnExitTest, ::testing::Bool());
+
 }  // namespace
 }  // namespace qm

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -44,6 +45,8 @@ struct SettingCase {
   int badCode;
   int missingCode;
 };
+
+void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.keyword; }
 
 std::string Attribute(Installer& in, AttributeSetting which) { return Hex(AttributeOf(in.ui.screen.Settings(), which)); }
 
