@@ -5,7 +5,8 @@
 namespace qm {
 
 void Prompts::ShowOneMoment(bool open) {
-  if (!settings_.interpreterStarted || !settings_.oneMoment) return;
+  const bool started = hooks_.interpreterStarted ? hooks_.interpreterStarted() : settings_.interpreterStarted;
+  if (!started || !settings_.oneMoment) return;
   if (!open) {
     windows_.ClosePopup();
     return;

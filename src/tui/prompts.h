@@ -44,6 +44,9 @@ struct PromptHooks {
   std::function<void()> abortInstallation;
   // The country's upper case of a character (the Yes/No letters).
   std::function<char(char)> upperCase;
+  // The interpreter has started the script; without it the prompt settings'
+  // interpreterStarted flag answers.
+  std::function<bool()> interpreterStarted;
 };
 
 class Prompts {

@@ -14,6 +14,10 @@ TextUserInterface::TextUserInterface(Installer& installer)
   PromptHooks hooks;
   hooks.abortInstallation = [&installer] { installer.reporter.AbortInstallation(false); };
   hooks.upperCase = [&installer](char c) { return installer.upperCase.Upper(c); };
+  // The main script's statement list is set once RunScript has begun.
+  hooks.interpreterStarted = [&installer] {
+    return installer.ui.settings.interpreterStarted || installer.interpreterState.list != nullptr;
+  };
   prompts.SetHooks(std::move(hooks));
   keys.SetBoundKeyRunner([&installer](std::uint16_t key) { return RunBoundKey(installer, key); });
   runProcedure = [&installer](const std::string& procedure) { RunBoundProcedure(installer, procedure); };

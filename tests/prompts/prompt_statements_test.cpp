@@ -148,6 +148,19 @@ TEST_F(PromptStatementsTest, PressAnyKeyCtrlXConfirmedEndsWithTheExitCode) {
   }
 }
 
+TEST_F(PromptStatementsTest, OneMomentWaitsForTheInterpreter) {
+  Start("");
+  installer_->ui.prompts.ShowOneMoment(true);
+  EXPECT_EQ(installer_->ui.windows.Count(), 0);
+  StatementList script;
+  installer_->interpreterState.list = &script;  // as RunScript sets it
+  installer_->ui.prompts.ShowOneMoment(true);
+  EXPECT_EQ(installer_->ui.windows.Count(), 1);
+  installer_->ui.prompts.ShowOneMoment(false);
+  EXPECT_EQ(installer_->ui.windows.Count(), 0);
+  installer_->interpreterState.list = nullptr;
+}
+
 TEST_F(PromptStatementsTest, TheStartUpRegistersBothStatements) {
   Start("");
   EXPECT_FALSE(installer_->statements.Has(prompt_op::kPopUp));
