@@ -165,6 +165,14 @@ TEST_F(Flow, ExitReturnsAtOnce) {
   EXPECT_EQ(Number(2), 3);
 }
 
+TEST_F(Flow, LoopLeftByExitEndsWithTheCall) {
+  EXPECT_EQ(RunScript({"Procedure Find", "While Y", "IncrementNumber [Number1]", "Exit", "EndWhile", "EndProcedure",
+                       "Do Find", "Do Find", "Do Find"}),
+            std::nullopt);
+  EXPECT_EQ(Number(1), 3);
+  EXPECT_TRUE(In().controlFlow.whileStack.empty());
+}
+
 TEST_F(Flow, CallsRestoreTheSelectorsAndIfResults) {
   Load({"Procedure Change", "[Number1] := 1", "EndProcedure", "Do Change", "[Number2] := 2"});
   In().interpreterState.selectorTable[7] = 1;
