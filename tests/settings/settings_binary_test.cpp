@@ -1,0 +1,139 @@
+// Headless runs of the real quillmar binary on a bundled installer whose
+// script sets settings: the exit message on the way out, the completion
+// status read back as a system value, and the codes of bad settings.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+Outcome RunIn(const fs::path& directory, const std::string& program, const std::vector<std::string>& args) {
+  const fs::path outFile = directory / ".stdout";
+  const fs::path errFile = directory / ".stderr";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(directory.c_str()) != 0) ::_exit(127);
+    const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  Outcome outcome;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+  outcome.out = ReadFile(outFile);
+  outcome.err = ReadFile(errFile);
+  return outcome;
+}
+
+class SettingsScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qm-settings-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  // Runs the script bundled with the English module behind the installer.
+  Outcome RunScript(const std::string& script, const std::string& keys = "Enter") {
+    const fs::path dir = root_ / "product";
+    fs::create_directories(dir);
+    WriteFile(root_ / "setup.inf", script);
+    const Outcome made = RunIn(root_, QUILLMAR_MAKE_PATH,
+                               {"bundle", "--exe", QUILLMAR_PATH, "--module", std::string(QUILLMAR_DATA_DIR) + "/ENGLISH.LRM",
+                                "--script", (root_ / "setup.inf").string(), "-o", (dir / "SETUP.EXE").string()});
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    fs::permissions(dir / "SETUP.EXE", fs::perms::owner_exec, fs::perm_options::add);
+    return RunIn(dir, (dir / "SETUP.EXE").string(), {"--headless", "--keys", keys});
+  }
+
+  fs::path root_;
+};
+
+TEST_F(SettingsScript, ExitMessageIsPrintedAtTheEnd) {
+  const Outcome run = RunScript(
+      "TestMode\r\n"
+      "SetExitMessageTo \"Type GO to start the product\" (ignored)\r\n"
+      "[QUILLMARExitCode] := 3\r\n");
+  EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
+  EXPECT_NE(run.out.find("\n\nType GO to start the product\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("(ignored)"), std::string::npos) << run.out;
+}
+
+TEST_F(SettingsScript, CompletionStatusIsReadBackAsASystemValue) {
+  const Outcome run = RunScript(
+      "TestMode\r\n"
+      "SetCompletionStatusTo Finished\r\n"
+      "SetExitMessageTo Status: COMPLETIONSTATUS\r\n"
+      "[QUILLMARExitCode] := 2\r\n");
+  EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+  EXPECT_NE(run.out.find("\n\nStatus: finished\n"), std::string::npos) << run.out;
+}
+
+struct BadSettingCase {
+  const char* line;
+  const char* code;
+};
+
+class BadSettingScript : public SettingsScript, public ::testing::WithParamInterface<BadSettingCase> {};
+
+TEST_P(BadSettingScript, IsReportedWithItsCodeOnItsLine) {
+  const Outcome run = RunScript(std::string("TestMode\r\n[QUILLMARExitCode] := 9\r\n") + GetParam().line + "\r\n"
+                                "[QUILLMARExitCode] := 4\r\n");
+  EXPECT_EQ(run.exitCode, 9) << run.out << run.err;
+  EXPECT_NE(run.out.find("On script line 3"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(std::string("Error Code ") + GetParam().code), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, BadSettingScript,
+                         ::testing::Values(BadSettingCase{"SetAllowExit perhaps", "2116"},
+                                           BadSettingCase{"SetSound", "2169"},
+                                           BadSettingCase{"SetTraceMode on please", "2170"},
+                                           BadSettingCase{"SetMainBorderTo THICK", "2109"},
+                                           BadSettingCase{"SetPopupAttrTo PURPLE", "2107"},
+                                           BadSettingCase{"SetExitMessageTo xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+                                                          "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+                                                          "2053"}));
+
+}  // namespace
+}  // namespace qm
