@@ -97,7 +97,7 @@ class Installer {
   SystemValuesService systemValues{*this};  // system values, logical tests, the later owners' run states
   BuiltInValues builtIns;          // [InstallationDirectory], [AdditionalSpaceRequired]
   KeyBindingTable keyBindings;
-  MenuResults menuResults;         // the last GetMenuChoice: its choice and CHOICETEXT
+  MenuResults menuResults;         // the last GetMenuChoice's choice
   ControlFlowState controlFlow;    // If results, call and While stacks, loaded scripts
   RunSettings runSettings;         // backup mode, check marks, menu length, log file name ...
   ExitState exitState;

@@ -7,6 +7,7 @@
 #include "script/settings_statements.h"
 #include "script/value_statements.h"
 #include "startup/platform/run_end.h"
+#include "tui/menu_statement.h"
 #include "tui/prompt_statements.h"
 #include "values/assignment.h"
 #include "values/define_drive.h"
@@ -73,6 +74,7 @@ void RegisterBuiltHandlers(StatementTable& table) {
   table.Register(kOpDefineDrive, DefineDriveStatement);
   table.Register(kOpSpeak, SpeakStatement);
   RegisterPromptStatements(table);
+  RegisterMenuStatements(table);
   RegisterSettingsStatements(table);
   RegisterValueStatements(table);
   RegisterControlFlowStatements(table);

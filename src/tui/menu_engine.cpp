@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "script/compiler.h"
 #include "tui/attributes.h"
 #include "tui/menu_cursor.h"
 
@@ -82,7 +83,12 @@ class MenuRun {
         break;
       }
     }
-    if (request_.forStatement && !request_.multiple && result >= 1 && result <= count_) {
+    if (request_.forStatement && result == kMenuEscaped) {
+      // Nothing was chosen: only the "=ESC:" lines of an InCase run. The
+      // flag of 255 would be the F10 selector's.
+      flags_.fill(0);
+      flags_[kEscapeSelector] = 1;
+    } else if (request_.forStatement && !request_.multiple && result >= 1 && result <= count_) {
       flags_[static_cast<std::size_t>(result)] = 1;
     }
     CloseDescription();

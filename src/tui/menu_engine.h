@@ -62,7 +62,7 @@ struct MenuHooks {
 // kMenuNoneChosen when an empty multiple selection was accepted. flags are
 // the marks of the items (cleared, or all set for PreselectAll, when a
 // GetMenuChoice menu starts); a single choice of a GetMenuChoice menu sets
-// the chosen item's flag.
+// the chosen item's flag, and Esc leaves only the Escape selector's flag.
 int RunMenu(Prompts& prompts, const MenuPresentation& presentation, const MenuRequest& request, ChoiceFlags& flags,
             const MenuHooks& hooks);
 

@@ -211,10 +211,11 @@ void GetMenuChoiceStatement(Installer& installer) {
   ui.windows.SetPendingTitle({});
 
   installer.menuResults.lastChoice = result;
+  std::string& choiceText = installer.systemValues.runState.dialog.choiceText;
   if (result >= 1 && result <= static_cast<int>(block.items.size())) {
-    installer.menuResults.choiceText = ChoiceTextOf(block.items[static_cast<std::size_t>(result - 1)]);
+    choiceText = ChoiceTextOf(block.items[static_cast<std::size_t>(result - 1)]);
   } else {
-    installer.menuResults.choiceText.clear();
+    choiceText.clear();
   }
 }
 
