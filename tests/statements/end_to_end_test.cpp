@@ -114,6 +114,25 @@ TEST_F(ComputingScript, EndsWithTheExitCodeItComputed) {
   EXPECT_NE(ReadFile(log).find("DISK 2"), std::string::npos) << ReadFile(log);
 }
 
+TEST_F(ComputingScript, DeclaredVariablesCountToo) {
+  const fs::path dir = Bundled(
+      "DefineVariables\r\n"
+      "Number [Count] := 5\r\n"
+      "Text [Name] := b\r\n"
+      "EndDefineVariables\r\n"
+      "IncrementNumber [Count]\r\n"
+      "IncrementNumber [Count]\r\n"
+      "DecrementString [Name]\r\n"
+      "[COMMANDLINE5] := [Name]\r\n"
+      "IncrementString [COMMANDLINE5]\r\n"
+      "[QUILLMARExitCode] := [Count] * 10\r\n"
+      ".L [COMMANDLINE5]\r\n");
+  const fs::path log = root_ / "screens.txt";
+  const Outcome run = RunIn(dir, (dir / "SETUP.EXE").string(), {"--headless", "--screen-log", log.string()});
+  EXPECT_EQ(run.exitCode, 70) << run.out << run.err;
+  EXPECT_NE(ReadFile(log).find("\nb\n"), std::string::npos) << ReadFile(log);
+}
+
 TEST_F(ComputingScript, ADivisionByZeroIsReportedOnItsLine) {
   const fs::path dir = Bundled(
       "TestMode\r\n"
