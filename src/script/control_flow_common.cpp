@@ -57,6 +57,10 @@ NestedRun::NestedRun(Installer& installer, bool raiseDepth)
     : installer_(installer),
       raiseDepth_(raiseDepth),
       positionWordsEnabled_(installer.interpreterState.positionWordsEnabled),
+      installationDirectory_(installer.builtIns.installationDirectory),
+      installationDrive_(installer.builtIns.installationDrive),
+      additionalSpaceRequired_(installer.builtIns.additionalSpaceRequired),
+      bootDrive_(installer.survey.profile.bootDrive),
       whileDepth_(installer.controlFlow.whileStack.size()) {
   if (raiseDepth_) ++installer_.run.hotKeyDepth;
   for (const NestedRunSaver& saver : installer_.controlFlow.nestedRunSavers) {
@@ -69,6 +73,10 @@ NestedRun::~NestedRun() {
     if (*it) (*it)();
   }
   installer_.interpreterState.positionWordsEnabled = positionWordsEnabled_;
+  installer_.builtIns.installationDirectory = installationDirectory_;
+  installer_.builtIns.installationDrive = installationDrive_;
+  installer_.builtIns.additionalSpaceRequired = additionalSpaceRequired_;
+  installer_.survey.profile.bootDrive = bootDrive_;
   // Loops the nested run left unfinished end with it.
   ControlFlowState& flow = installer_.controlFlow;
   if (flow.whileStack.size() > whileDepth_) flow.whileStack.resize(whileDepth_);

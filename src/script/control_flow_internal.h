@@ -58,7 +58,12 @@ class NestedRun {
  private:
   Installer& installer_;
   bool raiseDepth_;
+  // The interpreter settings and built-in values of this level.
   bool positionWordsEnabled_;
+  std::string installationDirectory_;
+  char installationDrive_;
+  std::int32_t additionalSpaceRequired_;
+  char bootDrive_;
   std::size_t whileDepth_;
   std::vector<std::function<void()>> restores_;
 };

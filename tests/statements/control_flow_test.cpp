@@ -384,6 +384,20 @@ TEST_F(Flow, ExecutedScriptRevertsThePositionWords) {
   EXPECT_FALSE(In().interpreterState.positionWordsEnabled);
 }
 
+TEST_F(Flow, ExecutedScriptRevertsTheBuiltInValuesItChanged) {
+  WriteDosFile('C', "SUB/PART2.INF", "[InstallationDirectory] := D:\\OTHER\r\n[AdditionalSpaceRequired] := 4096\r\n");
+  Load({"[InstallationDirectory] := C:\\APP", "LoadScript C:\\SUB\\PART2.INF", "ExecuteScript PART2.INF"});
+  In().survey.profile.bootDrive = 'C';
+  std::string inside;
+  AddNestedRunSettings(In(), [&] { return [&] { inside = In().builtIns.installationDirectory; }; });
+  EXPECT_EQ(Run(), std::nullopt) << PopupText();
+  EXPECT_EQ(inside, "D:\\OTHER");
+  EXPECT_EQ(In().builtIns.installationDirectory, "C:\\APP");
+  EXPECT_EQ(In().builtIns.installationDrive, 'C');
+  EXPECT_EQ(In().builtIns.additionalSpaceRequired, 0);
+  EXPECT_EQ(In().survey.profile.bootDrive, 'C');
+}
+
 TEST_F(Flow, ErrorInsideAnExecutedScriptAbandonsItAndTheCallerGoesOn) {
   WriteDosFile('C', "SUB/PART2.INF", "IncrementNumber [Number1]\r\nGoTo Nowhere\r\nIncrementNumber [Number1]\r\n");
   Load({"[Number1] := 0", "LoadScript C:\\SUB\\PART2.INF", "ExecuteScript PART2.INF", "[Number2] := 7"});
