@@ -9,6 +9,7 @@
 #include "startup/platform/run_end.h"
 #include "tui/menu_statement.h"
 #include "tui/prompt_statements.h"
+#include "tui/prompts_trace_view.h"
 #include "values/assignment.h"
 #include "values/define_drive.h"
 #include "values/define_variables.h"
@@ -143,6 +144,7 @@ void TraceStatement(Installer& installer, const ScriptLine& statement) {
     AppendStatementLog(installer, statement);
   }
   if (trace.Has(trace_flag::kMemoryDisplay)) ShowFreeMemory(installer);
+  ShowScriptView(installer, statement);
 }
 
 }  // namespace qm
