@@ -220,8 +220,12 @@ std::optional<std::string> ExitMessageFromText(std::string_view text) {
 NestedRunSettings SaveNestedRunSettings(const Installer& installer) {
   NestedRunSettings saved;
   saved.display = installer.ui.screen.Settings();
+  saved.cursorShown = installer.ui.screen.CursorShown();
   saved.checkMarks = installer.runSettings.checkMarks;
+  saved.escaped = installer.ui.settings.escaped;
+  saved.oneMoment = installer.ui.settings.oneMoment;
   saved.sound = installer.sound;
+  saved.maximumMenuLength = installer.runSettings.maximumMenuLength;
   return saved;
 }
 
@@ -235,9 +239,13 @@ void RestoreNestedRunSettings(Installer& installer, const NestedRunSettings& sav
   display.topLine = std::move(topLine);
   display.bottomLine = std::move(bottomLine);
   display.kind = kind;
+  if (installer.ui.screen.CursorShown() != saved.cursorShown) installer.ui.screen.ShowCursor(saved.cursorShown);
   installer.runSettings.checkMarks = saved.checkMarks;
+  installer.ui.settings.escaped = saved.escaped;
+  installer.ui.settings.oneMoment = saved.oneMoment;
   installer.sound = saved.sound;
   installer.ui.settings.sound = saved.sound;
+  installer.runSettings.maximumMenuLength = saved.maximumMenuLength;
 }
 
 std::function<std::function<void()>()> NestedRunSettingsSaver(Installer& installer) {

@@ -71,15 +71,24 @@ int MenuLengthFromText(std::string_view text);
 std::optional<std::string> ExitMessageFromText(std::string_view text);
 
 // The settings a nested run (an executed script, a bound procedure) may
-// change only for its own duration.
+// change only for its own duration: the display settings (background
+// character, borders, attributes, shadows), the cursor's visibility, the
+// check marks, ESCAPED, the one-moment notice, the sound switch and the
+// maximum menu length. The exit, escape and trace switches are not part of
+// it: what a nested run sets there holds after it.
 struct NestedRunSettings {
   DisplaySettings display;  // the top and bottom line texts are not part of it
+  bool cursorShown = true;
   bool checkMarks = true;
+  bool escaped = false;
+  bool oneMoment = true;
   bool sound = true;
+  int maximumMenuLength = kDefaultMenuLength;
 };
 
 NestedRunSettings SaveNestedRunSettings(const Installer& installer);
-// Puts the saved settings back; nothing is redrawn.
+// Puts the saved settings back; nothing is redrawn (the cursor is shown or
+// hidden again when that changed).
 void RestoreNestedRunSettings(Installer& installer, const NestedRunSettings& saved);
 // The saver a nested run calls when it starts: it saves the settings and
 // returns what restores them when the run ends.

@@ -17,9 +17,11 @@ TEST_F(NestedRunSettingsTest, DisplayCheckMarksAndSoundComeBackOtherSettingsStay
                 "SetPopupAttrTo BLACKonWHITE", "SetScreenAttrTo WHITEonBLACK", "SetMainBorderTo DOUBLE",
                 "SetPopupBorderTo NONE", "SetShadows off", "SetBackgroundCharTo B0", "SetShadowAttrTo DARKGRAYonBLACK",
                 "SetCheckMarks off", "SetSound off", "SetAllowExit off", "SetTopLineTo Inside", "SetBackupModeTo bak",
-                "SetExitMessageTo Bye"}),
+                "SetExitMessageTo Bye", "SetMaximumMenuLengthTo 3", "SetAllowEscape on", "SetTraceMode on"}),
             0);
   ASSERT_EQ(installer().ui.screen.Settings().popupAttribute, 0xF000);
+  installer().ui.settings.escaped = true;
+  installer().ui.settings.oneMoment = false;
   restore();
 
   const DisplaySettings& display = installer().ui.screen.Settings();
@@ -34,8 +36,13 @@ TEST_F(NestedRunSettingsTest, DisplayCheckMarksAndSoundComeBackOtherSettingsStay
   EXPECT_TRUE(installer().runSettings.checkMarks);
   EXPECT_TRUE(installer().sound);
   EXPECT_TRUE(installer().ui.settings.sound);
+  EXPECT_EQ(installer().runSettings.maximumMenuLength, 8);
+  EXPECT_FALSE(installer().ui.settings.escaped);
+  EXPECT_TRUE(installer().ui.settings.oneMoment);
   // Outside the saved set: what the nested run chose holds.
   EXPECT_FALSE(installer().ui.settings.allowExit);
+  EXPECT_TRUE(installer().ui.settings.allowEscape);
+  EXPECT_TRUE(installer().ui.settings.traceMode);
   EXPECT_EQ(display.topLine, "Inside");
   EXPECT_EQ(installer().runSettings.backupMode, BackupMode::kBak);
   EXPECT_EQ(installer().exitState.exitMessage, "Bye");
@@ -49,6 +56,14 @@ TEST_F(NestedRunSettingsTest, SavedValuesAreTheOnesInForceWhenTheRunStarts) {
   EXPECT_EQ(installer().ui.screen.Settings().popupAttribute, 0x1E00);
   EXPECT_FALSE(installer().sound);
   EXPECT_TRUE(installer().runSettings.checkMarks);
+}
+
+TEST_F(NestedRunSettingsTest, CursorVisibilityComesBack) {
+  installer().ui.screen.ShowCursor(true);
+  const NestedRunSettings saved = SaveNestedRunSettings(installer());
+  installer().ui.screen.ShowCursor(false);
+  RestoreNestedRunSettings(installer(), saved);
+  EXPECT_TRUE(installer().ui.screen.CursorShown());
 }
 
 TEST_F(NestedRunSettingsTest, RestoreKeepsTheDisplayKind) {

@@ -139,9 +139,19 @@ TEST_P(SettingsStatementTest, MissingArgumentReportsTheFirstCodeAndChangesNothin
   EXPECT_EQ(c.read(installer()), c.defaultValue) << c.keyword;
 }
 
-TEST_P(SettingsStatementTest, BadValueReportsTheSecondCodeAndKeepsTheSetting) {
+// The statements that refuse some values.
+std::vector<SettingCase> CasesWithBadValues() {
+  std::vector<SettingCase> cases;
+  for (SettingCase& c : Cases()) {
+    if (!c.badArgument.empty()) cases.push_back(std::move(c));
+  }
+  return cases;
+}
+
+class SettingsBadValueTest : public SettingsFixture, public ::testing::WithParamInterface<SettingCase> {};
+
+TEST_P(SettingsBadValueTest, ReportsTheSecondCodeAndKeepsTheSetting) {
   const SettingCase& c = GetParam();
-  if (c.badArgument.empty()) GTEST_SKIP() << c.keyword << " takes any text";
   EXPECT_EQ(Run(std::string(c.keyword) + " " + c.goodArgument), 0);
   EXPECT_EQ(Run(std::string(c.keyword) + " " + c.badArgument), c.badCode) << c.keyword;
   EXPECT_EQ(c.read(installer()), c.goodValue) << c.keyword;
@@ -156,6 +166,8 @@ TEST_P(SettingsStatementTest, KeywordIsMatchedWithoutRegardToCase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySetting, SettingsStatementTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<SettingCase>& info) { return std::string(info.param.keyword); });
+INSTANTIATE_TEST_SUITE_P(EveryRefusingSetting, SettingsBadValueTest, ::testing::ValuesIn(CasesWithBadValues()),
                          [](const ::testing::TestParamInfo<SettingCase>& info) { return std::string(info.param.keyword); });
 
 TEST(SettingsStatementTableTest, EveryStatementOfTheTableHasACaseAndItsCodes) {
