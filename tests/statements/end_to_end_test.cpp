@@ -133,6 +133,26 @@ TEST_F(ComputingScript, DeclaredVariablesCountToo) {
   EXPECT_NE(ReadFile(log).find("\nb\n"), std::string::npos) << ReadFile(log);
 }
 
+TEST_F(ComputingScript, ConditionsChooseTheBranches) {
+  const fs::path dir = Bundled(
+      "[Number1] := 12\r\n"
+      "[String1] := Hello   World\r\n"
+      "[Number2] := 0\r\n"
+      "If [Number1] > 9 .AND. [String1] contains WORLD\r\n"
+      "IncrementNumber [Number2]\r\n"
+      "EndIf\r\n"
+      "If .NOT. VGA .OR. [String1] = BLANKSTRING\r\n"
+      "[Number2] := [Number2] + 10\r\n"
+      "EndIf\r\n"
+      "If VGA .AND. ([Number1] = 012 .OR. N) .AND. [String1] = hello world\r\n"
+      "[Number2] := [Number2] + 100\r\n"
+      "EndIf\r\n"
+      "[QUILLMARExitCode] := [Number2]\r\n");
+  const Outcome run = RunIn(dir, (dir / "SETUP.EXE").string(), {"--headless"});
+  // The default machine has a VGA adapter.
+  EXPECT_EQ(run.exitCode, 101) << run.out << run.err;
+}
+
 TEST_F(ComputingScript, ADivisionByZeroIsReportedOnItsLine) {
   const fs::path dir = Bundled(
       "TestMode\r\n"
