@@ -379,5 +379,22 @@ TEST_F(MenuStatementTest, MaximumMenuLengthSetting) {
   EXPECT_EQ(dump.rows[14], "                                  └────  ↓──┘");
 }
 
+TEST_F(MenuStatementTest, BoundProcedureInsideTheMenuLeavesNoTrace) {
+  // F5 shows a help popup; Enter closes it; the menu goes on as it was.
+  Start("F5 Enter Down Enter");
+  EXPECT_EQ(Run({"LetButton <F5> Do Help", "GetMenuChoice", "One", "Two", "EndGetMenuChoice", "Procedure Help",
+                 "PopUp \"Help text\"", "EndProcedure"}),
+            0);
+  EXPECT_EQ(In().menuResults.lastChoice, 2);
+  const std::vector<Dump> dumps = LogDumps();
+  ASSERT_EQ(dumps.size(), 4u);
+  EXPECT_NE(Text(dumps[1]).find("Help text"), std::string::npos);
+  // After the procedure the screen is exactly the one before F5.
+  EXPECT_EQ(dumps[2].rows, dumps[0].rows);
+  EXPECT_EQ(dumps[3].rows[11], "                                    │  One │");
+  EXPECT_EQ(dumps[3].rows[12], "                                    │ √Two │");
+  EXPECT_EQ(Flags()[2], 1);
+}
+
 }  // namespace
 }  // namespace qm::testing
