@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sysvalues_test_support.h"
+#include "script/conditions.h"
 #include "values/drive_queries.h"
 #include "values/system_values.h"
 
@@ -215,6 +216,18 @@ TEST_F(SystemWordsTest, ComputationsOfLaterOwnersAreReportedUntilTheyArrive) {
   EXPECT_EQ(rig.Expand("SIZEOFGROUP 3 bytes"), "3000 bytes");
   EXPECT_EQ(rig.Expand("TEMPDIRECTORY 1000\\X"), "C:\\ISFYZQVO.TWJ\\X");
   EXPECT_EQ(rig.Expand("BACKUPNAMEFOR   C:\\A.BAT   and  more"), "C:\\A.BAT! and more");
+}
+
+TEST_F(SystemWordsTest, InstallerDirectory) {
+  installer().run.installerDirectory = "A:\\SETUP\\";
+  EXPECT_EQ(rig.Expand("QUILLMARDIRECTORYSETUP.INF"), "A:\\SETUP\\SETUP.INF");
+}
+
+TEST_F(SystemWordsTest, ConditionsCompareSystemWords) {
+  EXPECT_TRUE(EvaluateCondition(installer(), "DOSVERSION = 6.20"));
+  EXPECT_TRUE(EvaluateCondition(installer(), "TOTALSPACEONDRIVE A = 1457664 .AND. MAINMEMORY >= 512"));
+  EXPECT_FALSE(EvaluateCondition(installer(), "FREESPACEONDRIVE A > 1457664"));
+  EXPECT_EQ(rig.ReportedCode(), 0);
 }
 
 TEST_F(SystemWordsTest, ScriptErrorCodeIsSigned) {
