@@ -61,6 +61,7 @@ NestedRun::NestedRun(Installer& installer, bool raiseDepth)
       installationDrive_(installer.builtIns.installationDrive),
       additionalSpaceRequired_(installer.builtIns.additionalSpaceRequired),
       bootDrive_(installer.survey.profile.bootDrive),
+      ifResults_(installer.controlFlow.ifResults),
       whileDepth_(installer.controlFlow.whileStack.size()) {
   if (raiseDepth_) ++installer_.run.hotKeyDepth;
   for (const NestedRunSaver& saver : installer_.controlFlow.nestedRunSavers) {
@@ -77,6 +78,7 @@ NestedRun::~NestedRun() {
   installer_.builtIns.installationDrive = installationDrive_;
   installer_.builtIns.additionalSpaceRequired = additionalSpaceRequired_;
   installer_.survey.profile.bootDrive = bootDrive_;
+  installer_.controlFlow.ifResults = ifResults_;
   // Loops the nested run left unfinished end with it.
   ControlFlowState& flow = installer_.controlFlow;
   if (flow.whileStack.size() > whileDepth_) flow.whileStack.resize(whileDepth_);

@@ -3,7 +3,9 @@
 // sees, and the guard of a nested run.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -64,6 +66,8 @@ class NestedRun {
   char installationDrive_;
   std::int32_t additionalSpaceRequired_;
   char bootDrive_;
+  // The If results of the caller: the nested run's Ifs have depths of their own.
+  std::array<std::uint8_t, 256> ifResults_;
   std::size_t whileDepth_;
   std::vector<std::function<void()>> restores_;
 };

@@ -398,6 +398,17 @@ TEST_F(Flow, ExecutedScriptRevertsTheBuiltInValuesItChanged) {
   EXPECT_EQ(In().survey.profile.bootDrive, 'C');
 }
 
+TEST_F(Flow, IfsOfAnExecutedScriptLeaveTheCallersIfAlone) {
+  // The executed script's If has the same depth as the caller's; its false
+  // result must not make the caller's Else part run after a true If.
+  WriteDosFile('C', "SUB/PART2.INF", "If [Number1] = 5\r\n[Number3] := 1\r\nEndIf\r\n");
+  Load({"[Number3] := 0", "LoadScript C:\\SUB\\PART2.INF", "If [Number1] = 0", "ExecuteScript PART2.INF", "Else",
+        "[Number2] := 1", "EndIf"});
+  EXPECT_EQ(Run(), std::nullopt) << PopupText();
+  EXPECT_EQ(Number(2), 0);
+  EXPECT_EQ(Number(3), 0);
+}
+
 TEST_F(Flow, ErrorInsideAnExecutedScriptAbandonsItAndTheCallerGoesOn) {
   WriteDosFile('C', "SUB/PART2.INF", "IncrementNumber [Number1]\r\nGoTo Nowhere\r\nIncrementNumber [Number1]\r\n");
   Load({"[Number1] := 0", "LoadScript C:\\SUB\\PART2.INF", "ExecuteScript PART2.INF", "[Number2] := 7"});
