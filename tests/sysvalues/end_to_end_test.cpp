@@ -121,6 +121,27 @@ TEST_F(BranchingScript, EndsWithTheExitCodeItsTestsChose) {
   EXPECT_EQ(run.err, "");
 }
 
+TEST_F(BranchingScript, DriveClassesAndCommandLineWords) {
+  const fs::path dir = Bundled(
+      "TestMode\r\n"
+      "[QUILLMARExitCode] := 0\r\n"
+      "If MEDIACLASSOF C = FIXED\r\n"
+      "[QUILLMARExitCode] := [QUILLMARExitCode] + 1\r\n"
+      "EndIf\r\n"
+      "If MEDIACLASSOF C = FLOPPY144\r\n"
+      "[QUILLMARExitCode] := [QUILLMARExitCode] + 100\r\n"
+      "EndIf\r\n"
+      "If DRIVECLASSOF C=FIXED .AND. .NOT. DRIVEISREMOVABLE C\r\n"
+      "[QUILLMARExitCode] := [QUILLMARExitCode] + 2\r\n"
+      "EndIf\r\n"
+      "If COMMANDLINEPARAMETERWITH /d = /DIR=X\r\n"
+      "[QUILLMARExitCode] := [QUILLMARExitCode] + 4\r\n"
+      "EndIf\r\n");
+  const Outcome run = Run(dir, {"A:", "/DIR=X"});
+  EXPECT_EQ(run.exitCode, 7) << run.out << run.err;
+  EXPECT_EQ(run.err, "");
+}
+
 TEST_F(BranchingScript, AMissingDriveLetterIsReportedOnItsLine) {
   const fs::path dir = Bundled(
       "TestMode\r\n"
