@@ -32,6 +32,7 @@ inline constexpr int kSetLogFileTo = 155;
 inline constexpr int kSetMainBorderTo = 156;
 inline constexpr int kSetMaximumMenuLengthTo = 157;
 inline constexpr int kSetMonoMenuAttrTo = 159;
+inline constexpr int kSetOneMoment = 161;
 inline constexpr int kSetPopupAttrTo = 162;
 inline constexpr int kSetPopupBorderTo = 163;
 inline constexpr int kSetReadOnlyInquiry = 164;
@@ -49,7 +50,7 @@ inline constexpr int kEndSetSupportInformation = 65;
 using namespace settings_op;
 using namespace settings_error;
 
-constexpr std::array<SettingsStatementInfo, 31> kStatements{{
+constexpr std::array<SettingsStatementInfo, 32> kStatements{{
     {kSetAllowEscape, SettingsForm::kSwitch, kMissingArgument, kBadSwitch},
     {kSetAllowExit, SettingsForm::kSwitch, kMissingArgument, kBadSwitch},
     {kSetAttentionAttrTo, SettingsForm::kValue, kMissingArgument, display_error::kBadColour},
@@ -70,6 +71,7 @@ constexpr std::array<SettingsStatementInfo, 31> kStatements{{
     {kSetMainBorderTo, SettingsForm::kValue, kMissingArgument, display_error::kBadMainBorder},
     {kSetMaximumMenuLengthTo, SettingsForm::kValue, kMissingArgument, 0},
     {kSetMonoMenuAttrTo, SettingsForm::kValue, kMissingArgument, display_error::kBadColour},
+    {kSetOneMoment, SettingsForm::kSwitch, kBadSwitch, kBadSwitch},
     {kSetPopupAttrTo, SettingsForm::kValue, kMissingArgument, display_error::kBadColour},
     {kSetPopupBorderTo, SettingsForm::kValue, kMissingArgument, display_error::kBadPopupBorder},
     {kSetReadOnlyInquiry, SettingsForm::kSwitch, kMissingArgument, kBadSwitch},
@@ -107,6 +109,7 @@ void SetSwitch(Installer& installer, int opcode, bool on) {
       break;
     case kSetExitConfirmationPrompt: installer.run.exitConfirmation = on; break;
     case kSetExpansionOverride: installer.variables.SetExpansionOverride(on); break;
+    case kSetOneMoment: installer.ui.settings.oneMoment = on; break;
     case kSetReadOnlyInquiry: installer.runSettings.readOnlyInquiry = on; break;
     case kSetSound:
       // Beep reads the installer's switch, the prompts their own copy.

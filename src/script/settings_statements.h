@@ -58,7 +58,8 @@ struct SettingsStatementInfo {
   int badCode;
 };
 
-// Every settings statement this file carries out, in opcode order.
+// Every settings statement this file carries out, in opcode order: the
+// Set... statements of the settings family and SetOneMoment of the prompts.
 std::span<const SettingsStatementInfo> SettingsStatements();
 
 // "on" or "off" in any case, as a whole; nothing for any other text.

@@ -97,6 +97,8 @@ std::vector<SettingCase> Cases() {
        "12", "12", "", 0, 163},
       {"SetMonoMenuAttrTo", [](Installer& in) { return Attribute(in, AttributeSetting::kMonoMenu); }, "0700",
        "WHITEonBLACK", "0F00", "BRIGHT", 107, 163},
+      {"SetOneMoment", [](Installer& in) { return OnOff(in.ui.settings.oneMoment); }, "on", "Off", "off", "briefly", 116,
+       116},
       {"SetPopupAttrTo", [](Installer& in) { return Attribute(in, AttributeSetting::kPopup); }, "3F00", "BLUEonLIGHTGRAY",
        "7100", "BLUE on GRAY", 107, 163},
       {"SetPopupBorderTo", [](Installer& in) { return BorderName(in.ui.screen.Settings().popupBorder); }, "SINGLE",
@@ -175,7 +177,9 @@ TEST(SettingsStatementTableTest, EveryStatementOfTheTableHasACaseAndItsCodes) {
   for (const SettingCase& c : Cases()) covered.insert(c.keyword);
   for (const SettingsStatementInfo& info : SettingsStatements()) {
     const std::string keyword(KeywordText(info.opcode));
-    EXPECT_EQ(OwnerOf(info.opcode), StatementOwner::kSettings) << keyword;
+    if (keyword != "SetOneMoment") {
+      EXPECT_EQ(OwnerOf(info.opcode), StatementOwner::kSettings) << keyword;
+    }
     if (info.form == SettingsForm::kBlock) {
       EXPECT_EQ(keyword, "SetSupportInformation");
       continue;
@@ -191,11 +195,12 @@ TEST(SettingsStatementTableTest, EveryStatementOfTheTableHasACaseAndItsCodes) {
   }
 }
 
-TEST(SettingsStatementTableTest, EveryKeywordOwnedBySettingsIsRegistered) {
+TEST(SettingsStatementTableTest, EveryKeywordOwnedBySettingsAndSetOneMomentIsRegistered) {
   StatementTable table;
   RegisterSettingsStatements(table);
   for (int opcode = 0; opcode < kKeywordCount; ++opcode) {
-    EXPECT_EQ(table.Has(opcode), OwnerOf(opcode) == StatementOwner::kSettings) << KeywordText(opcode);
+    const bool expected = OwnerOf(opcode) == StatementOwner::kSettings || KeywordText(opcode) == "SetOneMoment";
+    EXPECT_EQ(table.Has(opcode), expected) << KeywordText(opcode);
   }
 }
 
