@@ -110,6 +110,12 @@ TEST_F(ConditionFixture, AnUnknownOperatorBetweenNumbersIsFalse) {
   EXPECT_EQ(In().run.scriptErrorCode, 0);
 }
 
+TEST_F(ConditionFixture, OnlyTheFirst500CharactersCount) {
+  EXPECT_TRUE(EvaluateCondition(In(), "Y" + std::string(499, ' ') + ".AND. N"));
+  EXPECT_FALSE(EvaluateCondition(In(), "Y" + std::string(490, ' ') + ".AND. N"));
+  EXPECT_EQ(In().run.scriptErrorCode, 0);
+}
+
 TEST_F(ConditionFixture, TheRunEndsOnAReportOutsideANestedRun) {
   In().run.hotKeyDepth = 0;
   EXPECT_THROW(EvaluateCondition(In(), "X"), RunEnd);

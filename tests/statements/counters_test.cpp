@@ -87,7 +87,9 @@ TEST_F(Counters, CommandLineSlotsStepTheirFirstCharacter) {
   Run("DecrementString [COMMANDLINE3]");
   EXPECT_EQ(slots[3], "abc");
   for (std::size_t i = 0; i < slots.size(); ++i) {
-    if (i != 3) EXPECT_EQ(slots[i], "") << i;
+    if (i != 3) {
+      EXPECT_EQ(slots[i], "") << i;
+    }
   }
   // The empty slot: up gives it a first character, down leaves it empty.
   Run("DecrementString [CommandLine5]");

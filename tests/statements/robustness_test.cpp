@@ -27,7 +27,9 @@ TEST(ArithmeticRobustness, RandomExpressionsGiveAValueOrACode) {
     const std::string original = text;
     ArithmeticResult result = ComputeArithmetic(text);
     ASSERT_TRUE(result.errorCode == 0 || result.errorCode == 113 || result.errorCode == 234) << original;
-    if (result.errorCode == 0) EXPECT_EQ(text, std::to_string(result.value)) << original;
+    if (result.errorCode == 0) {
+      EXPECT_EQ(text, std::to_string(result.value)) << original;
+    }
   }
 }
 
@@ -67,7 +69,9 @@ TEST_F(ConditionRobustness, RandomConditionsGiveATruthOrACode) {
     const bool value = EvaluateCondition(In(), condition);
     const int code = In().run.scriptErrorCode;
     ASSERT_TRUE(code == 0 || code == 116 || code == 43 || code == 199) << condition << " gave " << code;
-    if (code != 0) EXPECT_FALSE(value) << condition;
+    if (code != 0) {
+      EXPECT_FALSE(value) << condition;
+    }
   }
 }
 

@@ -65,7 +65,9 @@ TEST_P(TextLinePlacements, Place) {
   TextLinePlacement placed = PlaceTextLine(c.kind, std::string(c.length, 'x'), c.framed, 5);
   EXPECT_EQ(placed.column, c.column);
   EXPECT_EQ(placed.text.size(), c.shownLength);
-  if (c.shownLength != c.length) EXPECT_EQ(placed.text.substr(placed.text.size() - 3), "...");
+  if (c.shownLength != c.length) {
+    EXPECT_EQ(placed.text.substr(placed.text.size() - 3), "...");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
