@@ -268,6 +268,17 @@ TEST_F(DriveTests, DriveKinds) {
   EXPECT_EQ(rig.Tests("DRIVEISREMOVABLE 1"), L("n"));
 }
 
+TEST(DriveQueries, RamAndBernoulliDrives) {
+  TestMachineOptions options = SysValuesMachine();
+  TestDriveSpec bernoulli{'F', DriveKind::kFloppy};
+  bernoulli.capacity = 20u * 1024 * 1024;
+  options.drives.push_back(TestDriveSpec{'E', DriveKind::kRam});
+  options.drives.push_back(bernoulli);
+  Rig rig(std::move(options));
+  ASSERT_TRUE(rig.Ok());
+  EXPECT_EQ(rig.Tests("DRIVEISRAM E DRIVEISRAM C DRIVEISBERNOULLI F DRIVEISBERNOULLI A"), Letters(rig, "y n y n"));
+}
+
 TEST_F(DriveTests, DriveIsReady) {
   EXPECT_EQ(rig.Tests("DRIVEISREADY C DRIVEISREADY A DRIVEISREADY B"), L("y y n"));
   for (const char* text : {"DRIVEISREADY C:", "DRIVEISREADY Q"}) {
