@@ -396,5 +396,21 @@ TEST_F(MenuStatementTest, BoundProcedureInsideTheMenuLeavesNoTrace) {
   EXPECT_EQ(Flags()[2], 1);
 }
 
+TEST_F(MenuStatementTest, MenuInsideABoundProcedureKeepsTheOuterMarks) {
+  // The outer menu marks item 1, F5 runs a procedure with its own menu (item
+  // 2 chosen there), then the outer menu ends: its marks are intact.
+  Start("Space F5 Down Enter Enter");
+  EXPECT_EQ(Run({"LetButton <F5> Do Inner", "GetMenuChoice AllowMultiple", "One", "Two", "Three",
+                 "EndGetMenuChoice", "Procedure Inner", "GetMenuChoice", "Alpha", "Beta", "EndGetMenuChoice",
+                 "EndProcedure"}),
+            0);
+  EXPECT_EQ(In().menuResults.lastChoice, 1);
+  EXPECT_EQ(In().systemValues.runState.dialog.choiceText, "One");
+  EXPECT_EQ(Flags()[1], 1);
+  EXPECT_EQ(Flags()[2], 0);
+  EXPECT_EQ(Flags()[3], 0);
+  EXPECT_EQ(machine_->KeysLeft(), 0u);
+}
+
 }  // namespace
 }  // namespace qm::testing
