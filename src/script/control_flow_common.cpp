@@ -53,7 +53,7 @@ void DropLoopsAboveDepth(Installer& installer, std::size_t depth) {
   while (!loops.empty() && loops.back().callDepth > depth) loops.pop_back();
 }
 
-NestedRun::NestedRun(Installer& installer, bool raiseDepth)
+NestedRun::NestedRun(Installer& installer, bool raiseDepth, std::size_t callFloor)
     : installer_(installer),
       raiseDepth_(raiseDepth),
       positionWordsEnabled_(installer.interpreterState.positionWordsEnabled),
@@ -62,8 +62,10 @@ NestedRun::NestedRun(Installer& installer, bool raiseDepth)
       additionalSpaceRequired_(installer.builtIns.additionalSpaceRequired),
       bootDrive_(installer.survey.profile.bootDrive),
       ifResults_(installer.controlFlow.ifResults),
+      callFloor_(installer.controlFlow.callFloor),
       whileDepth_(installer.controlFlow.whileStack.size()) {
   if (raiseDepth_) ++installer_.run.hotKeyDepth;
+  installer_.controlFlow.callFloor = callFloor;
   for (const NestedRunSaver& saver : installer_.controlFlow.nestedRunSavers) {
     if (saver) restores_.push_back(saver());
   }
@@ -79,6 +81,7 @@ NestedRun::~NestedRun() {
   installer_.builtIns.additionalSpaceRequired = additionalSpaceRequired_;
   installer_.survey.profile.bootDrive = bootDrive_;
   installer_.controlFlow.ifResults = ifResults_;
+  installer_.controlFlow.callFloor = callFloor_;
   // Loops the nested run left unfinished end with it.
   ControlFlowState& flow = installer_.controlFlow;
   if (flow.whileStack.size() > whileDepth_) flow.whileStack.resize(whileDepth_);

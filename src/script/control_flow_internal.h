@@ -49,10 +49,11 @@ void EndCallsOfNestedRun(Installer& installer, std::size_t depth);
 
 // A nested run in progress: raises HotKeyDepth (unless the caller did) and
 // saves the settings of this level when made; restores them and lowers
-// HotKeyDepth again when it ends, also when the run ends by RunEnd.
+// HotKeyDepth again when it ends, also when the run ends by RunEnd. The run
+// returns only from the calls above callFloor.
 class NestedRun {
  public:
-  NestedRun(Installer& installer, bool raiseDepth);
+  NestedRun(Installer& installer, bool raiseDepth, std::size_t callFloor);
   ~NestedRun();
   NestedRun(const NestedRun&) = delete;
   NestedRun& operator=(const NestedRun&) = delete;
@@ -68,6 +69,7 @@ class NestedRun {
   char bootDrive_;
   // The If results of the caller: the nested run's Ifs have depths of their own.
   std::array<std::uint8_t, 256> ifResults_;
+  std::size_t callFloor_;
   std::size_t whileDepth_;
   std::vector<std::function<void()>> restores_;
 };

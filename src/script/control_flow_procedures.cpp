@@ -77,7 +77,7 @@ bool CallProcedure(Installer& installer, std::size_t returnStatement) {
 
 bool ReturnFromProcedure(Installer& installer) {
   ControlFlowState& flow = installer.controlFlow;
-  if (flow.calls.empty()) {
+  if (flow.calls.size() <= flow.callFloor) {
     Report(installer, flow_error::kNoCallActive);
     return false;
   }
@@ -164,7 +164,7 @@ bool RunBoundProcedure(Installer& installer, std::string_view name) {
     return false;
   }
   {
-    NestedRun run(installer, false);
+    NestedRun run(installer, false, startDepth);
     RunStatementsFrom(installer, *procedure + 1, [&flow, startDepth] { return flow.calls.size() <= startDepth; });
     // Abandoned by an error, by Return or by the end of the list: its calls
     // end here and the interrupted statement goes on.

@@ -181,6 +181,8 @@ void ExecuteScriptStatement(Installer& installer) {
   const std::int16_t savedLine = state.currentLine;
   ControlFlowState& flow = installer.controlFlow;
   const std::size_t startDepth = flow.calls.size();
+  // The script starts with no call of its own: a Procedure it meets is skipped.
+  const bool callInProgress = flow.callInProgress;
   for (StatementList* list : lists) {
     // A refusal has abandoned the run this statement stands in: nothing more to restore.
     if (!MayStartNestedRun(installer)) return;
@@ -189,11 +191,13 @@ void ExecuteScriptStatement(Installer& installer) {
     ++flow.executedScripts;
     SyncCallLevel(installer);
     {
-      NestedRun run(installer, true);
+      NestedRun run(installer, true, startDepth);
+      flow.callInProgress = false;
       RunStatementsFrom(installer, 0, nullptr);
       EndCallsOfNestedRun(installer, startDepth);
     }
     --flow.executedScripts;
+    flow.callInProgress = callInProgress;
     SyncCallLevel(installer);
     state.list = savedList;
     state.current = savedCurrent;

@@ -57,6 +57,9 @@ struct ControlFlowState {
   std::array<std::uint8_t, 256> ifResults{};   // by If depth: 1 true or being evaluated, 0 false
   std::vector<CallFrame> calls;                // the call stack; its size is the call depth
   bool callInProgress = false;                 // set by every call, cleared by every return
+  // The calls below this depth belong to the run that started the nested
+  // run in progress: its EndProcedure and Exit cannot return from them.
+  std::size_t callFloor = 0;
   std::vector<WhileEntry> whileStack;          // the top is the innermost active loop
   // ScriptTable entries 1 onward, in the order they were added.
   std::vector<std::unique_ptr<LoadedScript>> scripts;

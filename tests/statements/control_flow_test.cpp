@@ -409,6 +409,21 @@ TEST_F(Flow, IfsOfAnExecutedScriptLeaveTheCallersIfAlone) {
   EXPECT_EQ(Number(3), 0);
 }
 
+TEST_F(Flow, ExecutedScriptFromAProcedureSkipsItsOwnProceduresAndCannotReturnForItsCaller) {
+  WriteDosFile('C', "SUB/PART2.INF",
+               "Procedure Inner\r\nIncrementNumber [Number3]\r\nEndProcedure\r\nIncrementNumber [Number1]\r\n"
+               "GoTo inside\r\nProcedure Jump\r\n:inside\r\nEndProcedure\r\nIncrementNumber [Number1]\r\n");
+  Load({"[Number1] := 0", "[Number3] := 0", "LoadScript C:\\SUB\\PART2.INF", "Procedure Outer",
+        "ExecuteScript PART2.INF", "IncrementNumber [Number2]", "EndProcedure", "Do Outer", "[Number4] := 4"});
+  EXPECT_EQ(Run(), std::nullopt) << PopupText();
+  EXPECT_EQ(Number(3), 0);  // Inner's body was skipped
+  EXPECT_EQ(Number(1), 1);  // its EndProcedure ended it with error 46
+  EXPECT_EQ(In().run.scriptErrorCode, 46);
+  EXPECT_EQ(Number(2), 1);  // Outer went on after ExecuteScript and returned normally
+  EXPECT_EQ(Number(4), 4);
+  EXPECT_TRUE(In().controlFlow.calls.empty());
+}
+
 TEST_F(Flow, ErrorInsideAnExecutedScriptAbandonsItAndTheCallerGoesOn) {
   WriteDosFile('C', "SUB/PART2.INF", "IncrementNumber [Number1]\r\nGoTo Nowhere\r\nIncrementNumber [Number1]\r\n");
   Load({"[Number1] := 0", "LoadScript C:\\SUB\\PART2.INF", "ExecuteScript PART2.INF", "[Number2] := 7"});
