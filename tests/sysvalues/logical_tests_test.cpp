@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,52 @@ TEST_F(LogicalTests, RunStatesOfLaterOwners) {
   state.bootFiles.winIniModified = false;
   state.bootFiles.configBackedUp = true;  // a backup alone counts for BOOTFILESMODIFIED
   EXPECT_EQ(rig.Tests("WININIMODIFIED BOOTFILESMODIFIED"), L("n y"));
+}
+
+struct FactCase {
+  const char* name;
+  std::function<void(Installer&)> makeTrue;
+};
+
+TEST(LogicalTestFacts, EachTestReadsItsOwnFact) {
+  const std::vector<FactCase> cases = {
+      {"ANSILOADED", [](Installer& i) { i.survey.profile.ansi = true; }},
+      {"APPENDLOADED", [](Installer& i) { i.machine.Facts().devices.append = true; }},
+      {"ASSIGNLOADED", [](Installer& i) { i.machine.Facts().devices.assign = true; }},
+      {"SHARELOADED", [](Installer& i) { i.machine.Facts().devices.share = true; }},
+      {"ENHANCEDKEYBOARD", [](Installer& i) { i.survey.profile.enhancedKeyboard = true; }},
+      {"MATHCOPROCESSORPRESENT", [](Installer& i) { i.survey.profile.coprocessor = true; }},
+      {"MICROCHANNEL", [](Installer& i) { i.machine.Facts().bios.microChannel = true; }},
+      {"NOVELLLOADED", [](Installer& i) { i.machine.Facts().devices.netware = true; }},
+      {"MOUSEDRIVERLOADED", [](Installer& i) { i.machine.Facts().devices.mouse = true; }},
+      {"NETWORK", [](Installer& i) { i.survey.drives.SetRow('R', DriveRow{DriveClass::kRemote, DriveType::kFixedDrive}); }},
+      {"COPYFILESINPROGRESS", [](Installer& i) { i.systemValues.runState.copyRuns.copyFilesInProgress = true; }},
+      {"DETERMINEINSTALLATIONDRIVEINPROGRESS",
+       [](Installer& i) { i.systemValues.runState.copyRuns.determineDriveInProgress = true; }},
+      {"DETERMINEINSTALLATIONDIRECTORYINPROGRESS",
+       [](Installer& i) { i.systemValues.runState.copyRuns.determineDirectoryInProgress = true; }},
+      {"MODIFYTEXTFILEINPROGRESS", [](Installer& i) { i.systemValues.runState.bootFiles.modifyTextFileInProgress = true; }},
+      {"MODIFYAUTOEXECBATINPROGRESS",
+       [](Installer& i) { i.systemValues.runState.bootFiles.modifyAutoexecInProgress = true; }},
+      {"MODIFYCONFIGSYSINPROGRESS",
+       [](Installer& i) { i.systemValues.runState.bootFiles.modifyConfigSysInProgress = true; }},
+      {"MODIFYSTARTUPCMDINPROGRESS",
+       [](Installer& i) { i.systemValues.runState.bootFiles.modifyStartupCmdInProgress = true; }},
+      {"AUTOEXECBATMODIFIED", [](Installer& i) { i.systemValues.runState.bootFiles.autoexecModified = true; }},
+      {"CONFIGSYSMODIFIED", [](Installer& i) { i.systemValues.runState.bootFiles.configModified = true; }},
+      {"TEXTFILEMODIFIED", [](Installer& i) { i.systemValues.runState.bootFiles.textFileModified = true; }},
+  };
+  for (const FactCase& c : cases) {
+    TestMachineOptions options = SysValuesMachine();
+    options.config.facts.devices.mouse = false;
+    options.config.facts.bios.enhancedKeyboard = false;
+    options.config.facts.cpu.coprocessor = false;
+    Rig rig(std::move(options));
+    ASSERT_TRUE(rig.Ok());
+    EXPECT_EQ(rig.Tests(c.name), std::string(1, rig.No())) << c.name;
+    c.makeTrue(rig.installer());
+    EXPECT_EQ(rig.Tests(c.name), std::string(1, rig.Yes())) << c.name;
+  }
 }
 
 TEST_F(LogicalTests, Ports) {
