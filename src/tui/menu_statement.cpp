@@ -13,8 +13,6 @@
 namespace qm {
 namespace {
 
-constexpr int kHiddenLinesPerItem = 16;
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::size_t SkipBlanks(std::string_view text, std::size_t at) {
@@ -43,8 +41,6 @@ std::string_view WithoutQuotes(std::string_view text) {
 struct MenuBlock {
   std::vector<std::string> items;
   std::vector<std::vector<std::string>> descriptions;
-  std::vector<int> hiddenLines;  // "!" lines per item: accepted, never shown
-  bool fromArray = false;
 };
 
 // The statement texts of the block; false after an expansion reported an
@@ -62,14 +58,11 @@ bool CollectItems(Installer& installer, const std::vector<const ScriptLine*>& li
       }
       continue;
     }
-    if (!text.empty() && text.front() == '!') {
-      if (!block.items.empty() && block.hiddenLines.back() < kHiddenLinesPerItem) ++block.hiddenLines.back();
-      continue;
-    }
+    // "!" lines are accepted for the scripts that carry them; nothing shows them.
+    if (!text.empty() && text.front() == '!') continue;
     if (static_cast<int>(block.items.size()) >= kMenuItemLimit) continue;
     block.items.push_back(CutMenuText(text));
     block.descriptions.emplace_back();
-    block.hiddenLines.push_back(0);
   }
   return true;
 }
@@ -174,7 +167,6 @@ void GetMenuChoiceStatement(Installer& installer) {
   if (slot >= 0) {
     const TextArray& array = installer.variables.ArrayAt(slot);
     for (std::size_t i = 0; i < array.Length(); ++i) block.items.push_back(*array.elements[i]);
-    block.fromArray = true;
     request.initialHighlight = 1;
   } else {
     if (!CollectItems(installer, lines, block)) return;
