@@ -22,7 +22,7 @@ namespace qm::testing {
 
 inline std::string ManyEnterKeys() {
   std::string keys;
-  for (int i = 0; i < 64; ++i) keys += i == 0 ? "Enter" : " Enter";
+  for (int i = 0; i < 2000; ++i) keys += i == 0 ? "Enter" : " Enter";
   return keys;
 }
 
