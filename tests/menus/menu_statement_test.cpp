@@ -412,5 +412,18 @@ TEST_F(MenuStatementTest, MenuInsideABoundProcedureKeepsTheOuterMarks) {
   EXPECT_EQ(machine_->KeysLeft(), 0u);
 }
 
+TEST_F(MenuStatementTest, AnEmptyTextArrayEndsTheRun) {
+  Start("y");
+  ASSERT_TRUE(In().variables.AddTextArray(0, "[Nothing]").has_value());
+  EXPECT_EQ(Run({"GetMenuChoice", "[Nothing]", "EndGetMenuChoice", "Beep"}), 0);
+  // Message 152 with the continue question, then the end with the ExitCode.
+  ASSERT_TRUE(ended_.has_value());
+  EXPECT_EQ(*ended_, In().run.exitCode);
+  EXPECT_EQ(machine_->ToneStarts(), 0u);
+  const std::vector<Dump> dumps = LogDumps();
+  ASSERT_FALSE(dumps.empty());
+  EXPECT_NE(Text(dumps[0]).find("Unable to set up window."), std::string::npos) << Text(dumps[0]);
+}
+
 }  // namespace
 }  // namespace qm::testing
