@@ -7,6 +7,7 @@
 #include "script/settings_statements.h"
 #include "script/value_statements.h"
 #include "startup/platform/run_end.h"
+#include "tui/dialog_statement.h"
 #include "tui/menu_statement.h"
 #include "tui/prompt_statements.h"
 #include "tui/prompts_trace_view.h"
@@ -76,6 +77,7 @@ void RegisterBuiltHandlers(StatementTable& table) {
   table.Register(kOpSpeak, SpeakStatement);
   RegisterPromptStatements(table);
   RegisterMenuStatements(table);
+  RegisterDialogStatements(table);
   RegisterSettingsStatements(table);
   RegisterValueStatements(table);
   RegisterControlFlowStatements(table);
