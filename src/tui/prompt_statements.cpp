@@ -2,6 +2,7 @@
 
 #include "messages/message_catalog.h"
 #include "startup/installer.h"
+#include "tui/prompts_text_box.h"
 #include "tui/prompts_ui.h"
 
 namespace qm {
@@ -48,6 +49,8 @@ void PopUpStatement(Installer& installer) {
 void RegisterPromptStatements(StatementTable& table) {
   table.Register(prompt_op::kPopUp, PopUpStatement);
   table.Register(prompt_op::kPressAnyKey, PressAnyKeyStatement);
+  table.Register(prompt_op::kGoToXY, GoToXYStatement);
+  table.Register(prompt_op::kTextBox, TextBoxStatement);
 }
 
 }  // namespace qm

@@ -1,4 +1,5 @@
-// The statements that show a prompt: PressAnyKey and PopUp.
+// The statements that show a prompt (PressAnyKey, PopUp) and their
+// registration together with GoToXY and TextBox (prompts_text_box.h).
 #pragma once
 
 #include <string>

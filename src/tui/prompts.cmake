@@ -6,6 +6,7 @@ add_library(qm_prompts STATIC
   message_boxes.cpp
   one_moment.cpp
   prompt_statements.cpp
+  prompts_text_box.cpp
   prompts_trace_view.cpp
   prompts.cpp
   prompts_ui.cpp

@@ -1,0 +1,130 @@
+// GoToXY and the TextBox block run through a compiled script.
+#include "prompts_test_support.h"
+
+#include "script/compiler.h"
+#include "startup/installer.h"
+#include "startup/startup_handlers.h"
+#include "tui/prompts_text_box.h"
+#include "tui/prompts_ui.h"
+#include "values/text_expansion.h"
+
+namespace qm::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST(TextBoxOptions, WordsPositionAndTitle) {
+  const TextBoxOptions options = ParseTextBoxOptions("WhiteOnBlue @xy(5, 3) UseHeader \"Read me\"");
+  EXPECT_EQ(options.error, 0);
+  EXPECT_EQ(options.style, "WhiteOnBlue");
+  EXPECT_EQ(options.column, 5);
+  EXPECT_EQ(options.row, 3);
+  EXPECT_EQ(options.title, "Read me");
+}
+
+TEST(TextBoxOptions, DefaultsAndErrors) {
+  const TextBoxOptions plain = ParseTextBoxOptions("");
+  EXPECT_EQ(plain.style, "none");
+  EXPECT_EQ(plain.column, -1);
+  EXPECT_EQ(plain.row, -1);
+  EXPECT_FALSE(plain.title);
+  EXPECT_EQ(ParseTextBoxOptions("UseHeader").error, 220);
+  EXPECT_EQ(ParseTextBoxOptions("UseHeader \"open").error, 220);
+  EXPECT_EQ(ParseTextBoxOptions("UseHeader title").error, 220);
+  EXPECT_EQ(ParseTextBoxOptions("@xy(81,1)").error, 13);
+  EXPECT_EQ(ParseTextBoxOptions("Sideways").error, 116);
+}
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestMachineOptions options;
+    options.keys = "Enter";  // the key a console error report waits for
+    machine_ = std::make_unique<TestMachine>(std::move(options));
+    ASSERT_TRUE(machine_->Ok()) << machine_->Error();
+    installer_ = std::make_unique<Installer>(machine_->Get());
+    LoadEnglish(installer_->catalog);
+    installer_->variables.SetLetters(installer_->catalog.YesLetter(), installer_->catalog.NoLetter());
+    installer_->ui.screen.InitWindows(WindowStartup{});
+  }
+  // Compiles and runs the lines; the exit code when the run ended.
+  std::optional<int> Run(const std::vector<std::string>& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      ScriptLine line;
+      if (!lines[i].empty()) line.text = lines[i];
+      line.line = static_cast<std::int16_t>(i);
+      script_.push_back(line);
+    }
+    for (const ScriptLine& line : script_) {
+      if (line.text) installer_->variables.ScanLine(*line.text, line.line + 1, installer_->valueReporter);
+    }
+    struct Quiet : CompileReporter {
+      void ReportStatementCompileError(int, int) override {}
+      void ShowBlockKeywordNotice() override {}
+      void EndErrorReport() override {}
+      void DrawProgress(std::uint32_t, std::uint32_t) override {}
+    } quiet;
+    CompileHooks hooks;
+    hooks.resetKeyBindings = [this] { installer_->keyBindings.Reset(); };
+    EXPECT_EQ(CompileScript(script_, installer_->compileState, {}, quiet, hooks), CompileResult::kCompiled);
+    installer_->variables.StartLevel(0);
+    InterpreterHooks interpreterHooks;
+    Installer& in = *installer_;
+    interpreterHooks.expandText = [&in](std::string& text) {
+      in.values.line = in.ReportLine();
+      return ExpandText(in.values, text) == ExpandStatus::kOk;
+    };
+    installer_->interpreter.SetHooks(std::move(interpreterHooks));
+    RegisterBuiltHandlers(installer_->statements);
+    try {
+      installer_->interpreter.RunScript(script_, *installer_);
+    } catch (const RunEnd& end) {
+      return end.exitCode;
+    }
+    return std::nullopt;
+  }
+  std::vector<std::string> Rows() { return ScreenRows(machine_->Get().Video()); }
+
+  StatementList script_;
+  std::unique_ptr<TestMachine> machine_;
+  std::unique_ptr<Installer> installer_;
+};
+
+TEST_F(ScriptTest, GoToXYMovesTheCursor) {
+  EXPECT_EQ(Run({"GoToXY @xy(12, 7)"}), std::nullopt);
+  EXPECT_EQ(installer_->ui.screen.CursorColumn(), 12);
+  EXPECT_EQ(installer_->ui.screen.CursorRow(), 7);
+}
+
+TEST_F(ScriptTest, GoToXYOutsideTheScreenIsError13) {
+  EXPECT_EQ(Run({"GoToXY @xy(81,1)"}), 31);
+  EXPECT_NE(machine_->ConsoleText().find("Error Code 2013"), std::string::npos);
+}
+
+TEST_F(ScriptTest, GoToXYWithoutAPositionIsError116) {
+  EXPECT_EQ(Run({"GoToXY 12,7"}), 31);
+  EXPECT_NE(machine_->ConsoleText().find("Error Code 2116"), std::string::npos);
+}
+
+TEST_F(ScriptTest, TextBoxShowsItsLinesAndTheScriptGoesOn) {
+  EXPECT_EQ(Run({"[String1] := \"Quillmar\"", "TextBox @xy(3,2) UseHeader \"About\"", "\"  Welcome to [String1]  \"", "",
+                 ".c Centred line",
+                 "EndTextBox", "[Number1] := 4"}),
+            std::nullopt)
+      << machine_->ConsoleText();
+  const std::vector<std::string> rows = Rows();
+  EXPECT_THAT(std::vector<std::string>(rows.begin() + 1, rows.begin() + 7),
+              ElementsAre("  ┌──────────About──────────┐", "  │   Welcome to Quillmar   │",
+                          "  │                         │", "  │       Centred line      │",
+                          "  └─────────────────────────┘", ""));
+  EXPECT_EQ(installer_->ui.windows.Count(), 0);  // painted, not kept
+  EXPECT_EQ(installer_->variables.GetVariableText("[Number1]").value_or(""), "4");
+}
+
+TEST_F(ScriptTest, TextBoxWithoutTitleTextIsError220) {
+  EXPECT_EQ(Run({"TextBox UseHeader", "Hello", "EndTextBox"}), 31);
+  EXPECT_NE(machine_->ConsoleText().find("Error Code 2220"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qm::testing
