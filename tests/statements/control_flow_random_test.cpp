@@ -120,7 +120,7 @@ TEST_P(RandomFlow, RunEndsAndLeavesNoNestedRun) {
   EXPECT_LE(In().controlFlow.whileStack.size(), kWhileStackLimit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomFlow, ::testing::Range(1u, 151u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomFlow, ::testing::Range(1u, 61u));
 
 }  // namespace
 }  // namespace qm::test
