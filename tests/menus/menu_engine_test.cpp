@@ -379,5 +379,23 @@ TEST_F(MenuEngineTest, TitleOnTheFrame) {
   EXPECT_TRUE(windows_->PendingTitle().empty());
 }
 
+TEST_F(MenuEngineTest, WithoutPopupBordersTheDescriptionSitsCloser) {
+  MenuRequest request = Statement({"Minimal", "Complete"});
+  request.descriptions = {{"Only the program."}};
+  Start("Enter");
+  screen_->Settings().popupBorder = BorderStyle::kNone;
+  MenuHooks hooks;
+  EXPECT_EQ(RunMenu(*prompts_, presentation_, request, flags_, hooks), 1);
+  const Dump dump = LogDumps().at(0);
+  // 6 rows kept: the menu's top row is (25 - 2 - 6) / 2 = 8, the description's 8 + 2 + 2 = 12.
+  EXPECT_EQ(Row(dump, 7), "                                   √Minimal");
+  EXPECT_EQ(Row(dump, 8), "                                    Complete");
+  EXPECT_EQ(Row(dump, 10), "");
+  // 25 columns centred under the 11-column menu at column 35, so from column
+  // 28; no frame and no title, the text after one blank.
+  EXPECT_EQ(Row(dump, 11), "                            Only the program.");
+  EXPECT_EQ(dump.rows[11].find("Description"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qm::testing
