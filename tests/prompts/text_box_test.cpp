@@ -48,7 +48,7 @@ class ScriptTest : public ::testing::Test {
     installer_->ui.screen.InitWindows(WindowStartup{});
   }
   // Compiles and runs the lines; the exit code when the run ended.
-  std::optional<int> Run(const std::vector<std::string>& lines) {
+  std::optional<int> Run(const std::vector<std::string>& lines, const std::function<void()>& before = {}) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       ScriptLine line;
       if (!lines[i].empty()) line.text = lines[i];
@@ -68,6 +68,7 @@ class ScriptTest : public ::testing::Test {
     hooks.resetKeyBindings = [this] { installer_->keyBindings.Reset(); };
     EXPECT_EQ(CompileScript(script_, installer_->compileState, {}, quiet, hooks), CompileResult::kCompiled);
     installer_->variables.StartLevel(0);
+    if (before) before();
     InterpreterHooks interpreterHooks;
     Installer& in = *installer_;
     interpreterHooks.expandText = [&in](std::string& text) {
@@ -119,6 +120,20 @@ TEST_F(ScriptTest, TextBoxShowsItsLinesAndTheScriptGoesOn) {
                           "  └─────────────────────────┘", ""));
   EXPECT_EQ(installer_->ui.windows.Count(), 0);  // painted, not kept
   EXPECT_EQ(installer_->variables.GetVariableText("[Number1]").value_or(""), "4");
+}
+
+TEST_F(ScriptTest, ATextArrayGivesAllItsElementsAsLines) {
+  auto fill = [this] {
+    const std::optional<int> slot = installer_->variables.AddTextArray(0, "[Notes]");
+    ASSERT_TRUE(slot);
+    TextArray& notes = installer_->variables.ArrayAt(*slot);
+    notes.elements = {std::string("First note"), std::string("Second note")};
+  };
+  EXPECT_EQ(Run({"TextBox @xy(1,1)", "Before", "[Notes]", "After", "EndTextBox"}, fill), std::nullopt)
+      << machine_->ConsoleText();
+  const std::vector<std::string> rows = Rows();
+  EXPECT_THAT(std::vector<std::string>(rows.begin() + 1, rows.begin() + 5),
+              ElementsAre("│ Before      │", "│ First note  │", "│ Second note │", "│ After       │"));
 }
 
 TEST_F(ScriptTest, TextBoxWithoutTitleTextIsError220) {
