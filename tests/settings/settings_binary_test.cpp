@@ -110,6 +110,30 @@ TEST_F(SettingsScript, CompletionStatusIsReadBackAsASystemValue) {
   EXPECT_NE(run.out.find("\n\nStatus: finished\n"), std::string::npos) << run.out;
 }
 
+TEST_F(SettingsScript, ForceErrorShowsTheSupportInformationExpanded) {
+  const Outcome run = RunScript(
+      "TestMode\r\n"
+      "[QUILLMARExitCode] := 6\r\n"
+      "SetSupportInformation\r\n"
+      "Call the help desk\r\n"
+      "Status: COMPLETIONSTATUS\r\n"
+      "EndSetSupportInformation\r\n"
+      "ForceError\r\n"
+      "[QUILLMARExitCode] := 5\r\n");
+  EXPECT_EQ(run.exitCode, 5) << run.out << run.err;
+  EXPECT_NE(run.out.find("\nCall the help desk\nStatus: dontcare\n"), std::string::npos) << run.out;
+}
+
+TEST_F(SettingsScript, ForceErrorWithoutSupportInformationIsError172) {
+  const Outcome run = RunScript(
+      "TestMode\r\n"
+      "[QUILLMARExitCode] := 6\r\n"
+      "ForceError\r\n"
+      "[QUILLMARExitCode] := 5\r\n");
+  EXPECT_EQ(run.exitCode, 6) << run.out << run.err;
+  EXPECT_NE(run.out.find("Error Code 2172"), std::string::npos) << run.out;
+}
+
 struct BadSettingCase {
   const char* line;
   const char* code;
@@ -128,6 +152,11 @@ TEST_P(BadSettingScript, IsReportedWithItsCodeOnItsLine) {
 INSTANTIATE_TEST_SUITE_P(Codes, BadSettingScript,
                          ::testing::Values(BadSettingCase{"SetAllowExit perhaps", "2116"},
                                            BadSettingCase{"SetSound", "2169"},
+                                           BadSettingCase{"SetBetaTestMode", "2167"},
+                                           BadSettingCase{"SetDisplayModeTo GUI", "2146"},
+                                           BadSettingCase{"SetSupportInformation\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n"
+                                                          "8\r\n9\r\n10\r\n11\r\nEndSetSupportInformation",
+                                                          "2212"},
                                            BadSettingCase{"SetTraceMode on please", "2170"},
                                            BadSettingCase{"SetMainBorderTo THICK", "2109"},
                                            BadSettingCase{"SetPopupAttrTo PURPLE", "2107"},
