@@ -144,5 +144,22 @@ TEST_F(ControlFlowBinary, WithoutTheFurtherScriptTheOtherBranchSetsTheCode) {
   EXPECT_EQ(run.exitCode, 4) << run.out << run.err;
 }
 
+TEST_F(ControlFlowBinary, KeyBoundWithLetButtonRunsItsProcedureFromThePrompt) {
+  const std::string script =
+      "LetButton <F5> Do Help\r\n"
+      "PressAnyKey\r\n"
+      "[QUILLMARExitCode] := [Number1]\r\n"
+      "Procedure Help\r\n"
+      "  IncrementNumber [Number1]\r\n"
+      "  IncrementNumber [Number1]\r\n"
+      "EndProcedure\r\n";
+  const fs::path dir = Bundled(script);
+  // F5 runs the procedure and does not answer the prompt; Enter does.
+  const Outcome pressed = RunIn(dir, (dir / "SETUP.EXE").string(), {"--headless", "--keys", "F5 Enter"});
+  EXPECT_EQ(pressed.exitCode, 2) << pressed.out << pressed.err;
+  const Outcome notPressed = RunIn(dir, (dir / "SETUP.EXE").string(), {"--headless", "--keys", "Enter"});
+  EXPECT_EQ(notPressed.exitCode, 0) << notPressed.out << notPressed.err;
+}
+
 }  // namespace
 }  // namespace qm
