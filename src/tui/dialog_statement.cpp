@@ -18,23 +18,20 @@ std::string_view FirstWord(std::string_view text) {
   return text.substr(0, end);
 }
 
-// Puts the interpreter on EndDialog and the dialog's passing settings back,
-// however the statement ends.
+// Puts the dialog's passing settings back however the statement ends.
 class DialogScope {
  public:
-  DialogScope(Installer& installer, std::size_t end)
-      : installer_(installer), end_(end), maxLines_(installer.ui.settings.maxScrollingLines) {}
+  explicit DialogScope(Installer& installer)
+      : installer_(installer), maxLines_(installer.ui.settings.maxScrollingLines) {}
   ~DialogScope() {
     installer_.ui.windows.SetPendingTitle({});
     installer_.ui.settings.maxScrollingLines = maxLines_;
-    installer_.interpreterState.current = end_;
   }
   DialogScope(const DialogScope&) = delete;
   DialogScope& operator=(const DialogScope&) = delete;
 
  private:
   Installer& installer_;
-  std::size_t end_;
   int maxLines_;
 };
 
@@ -109,8 +106,11 @@ void DialogStatement(Installer& installer) {
   block.first = state.current + 1;
   block.end = block.first;
   while (block.end < list.size() && list[block.end].opcode != dialog_op::kEndDialog) ++block.end;
-  // The loop goes on after EndDialog (or ends with the list when it is missing).
-  DialogScope scope(installer, block.end < list.size() ? block.end : list.size() - 1);
+  // The loop goes on after EndDialog (or ends with the list when it is
+  // missing). Set first, so that an error report that abandons a nested run
+  // moves the current statement for good.
+  state.current = block.end < list.size() ? block.end : list.size() - 1;
+  DialogScope scope(installer);
 
   const std::string_view argument = state.Argument(1);
   bool multiple = EqualsNoCase(FirstWord(argument), "Multiple");

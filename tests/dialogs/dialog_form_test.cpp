@@ -117,7 +117,7 @@ TEST_F(DialogFormTest, LoneFieldClosesOnEnterWithAValidValue) {
 }
 
 TEST_F(DialogFormTest, NumberFieldWithALetterShowsMessage88AndKeepsTheFocus) {
-  Start("a Tab Enter Backspace Tab \"x\" Enter");
+  Start("a Tab Enter Backspace Tab \"x\" Enter Enter");
   Add(VariableKind::kNumber, "[Count]").number = 12;
   Add(VariableKind::kString, "[Note]").text = "";
   EXPECT_EQ(Run({"Dialog Multiple", "\"Count and note:          \"", "", "InputVariable [Count] @xy(2,1) 5",
@@ -126,7 +126,8 @@ TEST_F(DialogFormTest, NumberFieldWithALetterShowsMessage88AndKeepsTheFocus) {
   EXPECT_TRUE(LogHas("Invalid number.  Please enter again (digits only)."));
   EXPECT_EQ(In().variables.Lookup("[Count]")->number, 12);
   EXPECT_EQ(In().variables.Lookup("[Note]")->text, "x");
-  EXPECT_EQ(ActiveButton(), "");  // Enter on a field among others moves on; Esc not used
+  // Enter on a field among others moves on like Tab; on the button it closes.
+  EXPECT_EQ(ActiveButton(), "Done");
 }
 
 TEST_F(DialogFormTest, DirectoryFieldMustBeAFullPath) {
@@ -205,8 +206,10 @@ TEST_P(DialogFormErrorTest, IsReported) {
   Add(VariableKind::kDirectory, "[Dir]");
   std::vector<std::string> script = GetParam().lines;
   script.push_back("EndDialog");
+  script.push_back("[Name] := ran on");
   EXPECT_EQ(Run(script), GetParam().code) << script.front();
   EXPECT_EQ(In().ui.windows.Count(), 0);
+  EXPECT_EQ(In().variables.Lookup("[Name]")->text, "");
 }
 
 std::vector<std::string> TooManyLines() {

@@ -166,8 +166,10 @@ class DialogOptionErrorTest : public DialogStatementTest, public ::testing::With
 TEST_P(DialogOptionErrorTest, IsReported) {
   Start("Enter");
   Add(VariableKind::kString, "[Name]");
-  EXPECT_EQ(Run({GetParam().line, "Text", "EndDialog"}), GetParam().code) << GetParam().line;
+  EXPECT_EQ(Run({GetParam().line, "Text", "EndDialog", "[Name] := ran on"}), GetParam().code) << GetParam().line;
   EXPECT_EQ(In().ui.windows.Count(), 0);
+  // The report abandoned the (nested) run: nothing after the dialog ran.
+  EXPECT_EQ(In().variables.Lookup("[Name]")->text, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, DialogOptionErrorTest,

@@ -94,6 +94,7 @@ class DialogStatementTest : public ::testing::Test {
       ended_ = end.exitCode;
     }
     installer_->run.hotKeyDepth = 0;
+    EXPECT_FALSE(ended_.has_value()) << "the run ended (key script used up?)";
     return abandoned_ == 0 ? 0 : installer_->run.scriptErrorCode;
   }
 
