@@ -115,8 +115,10 @@ void DialogStatement(Installer& installer) {
   const std::string_view argument = state.Argument(1);
   bool multiple = EqualsNoCase(FirstWord(argument), "Multiple");
   if (!multiple) {
-    // "Multiple" may follow other options.
-    for (const std::string& word : ParseOptionList(argument, true, true).words) multiple |= EqualsNoCase(word, "Multiple");
+    // "Multiple" may follow other options (but is not a word of the title).
+    std::string options(argument);
+    TakeHeader(options);
+    for (const std::string& word : ParseOptionList(options, true, true).words) multiple |= EqualsNoCase(word, "Multiple");
   }
   if (multiple) {
     RunFormDialog(installer, argument, block);

@@ -167,6 +167,14 @@ TEST_F(DialogFormTest, OverstrikeShowsTheBlockInTheCursorCell) {
   EXPECT_EQ(In().variables.Lookup("[Name]")->text, "Ann");
 }
 
+TEST_F(DialogFormTest, CtrlXAsksAndTheFormGoesOn) {
+  Start("CtrlX N \"!\" Enter");
+  Add(VariableKind::kString, "[Name]").text = "Hi";
+  EXPECT_EQ(Run({"Dialog Multiple", "\"Name:                  \"", "InputVariable [Name] @xy(8,1) 10", "EndDialog"}), 0);
+  EXPECT_TRUE(LogHas("Please confirm that you wish to quit installing."));
+  EXPECT_EQ(In().variables.Lookup("[Name]")->text, "Hi!");
+}
+
 TEST_F(DialogFormTest, InstallationDirectoryFieldSetsTheDrive) {
   Start("Home \"D\" Enter");
   In().builtIns.installationDirectory = "C:\\GAMES";

@@ -47,6 +47,43 @@ TEST_F(DialogStatementTest, UseHeaderTitlesTheWindowOnce) {
   EXPECT_EQ(Text(dumps[1]).find("Setup"), std::string::npos);
 }
 
+TEST_F(DialogStatementTest, BlankStringTitleIsNoTitleAndATitleWordIsNoMode) {
+  Start("Enter Enter");
+  EXPECT_EQ(Run({"Dialog UseHeader \"BlankString\"", "Body", "EndDialog", "Dialog UseHeader \"Multiple\"", "Plain",
+                 "EndDialog"}),
+            0);
+  const std::vector<Dump> dumps = LogDumps();
+  ASSERT_EQ(dumps.size(), 2u);
+  EXPECT_EQ(Text(dumps[0]).find("BlankString"), std::string::npos);
+  // A press-a-key box, titled "Multiple".
+  EXPECT_NE(Text(dumps[1]).find("Multiple"), std::string::npos);
+  EXPECT_NE(Text(dumps[1]).find("Press a key to continue."), std::string::npos);
+}
+
+TEST_F(DialogStatementTest, MaxXYWidthBreaksTheLines) {
+  Start("Enter");
+  EXPECT_EQ(Run({"Dialog PressAKey MaxXY(30,5)",
+                 "\"This sentence is long enough to be broken into several lines by the width.\"", "EndDialog"}),
+            0);
+  const Dump dump = LogDumps().at(0);
+  // The top frame's cells, counted as characters of the UTF-8 row.
+  std::size_t frameCells = 0;
+  int textRows = 0;
+  for (const std::string& row : dump.rows) {
+    if (row.find("┌") != std::string::npos) {
+      for (unsigned char c : row.substr(row.find("┌"))) frameCells += (c & 0xC0) != 0x80 ? 1 : 0;
+    }
+    if (row.find("│") != std::string::npos && row.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) {
+      ++textRows;
+    }
+  }
+  // Lines of at most 30 characters and a frame of 2 + 2 columns; three
+  // text rows and the press-a-key line.
+  EXPECT_GT(frameCells, 20u);
+  EXPECT_LE(frameCells, 34u) << Text(dump);
+  EXPECT_EQ(textRows, 4) << Text(dump);
+}
+
 TEST_F(DialogStatementTest, ScrollingModeUsesMaxXYHeightAndRestoresIt) {
   Start("PgDn Esc");
   std::vector<std::string> script = {"Dialog Scrolling MaxXY(40,6)"};
