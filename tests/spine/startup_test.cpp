@@ -223,9 +223,9 @@ TEST_F(StartupTest, FatalReportEndsWithTheExitCodeTheRunHas) {
 
 TEST_F(StartupTest, StatementsNotBuiltYetAreReportedClearly) {
   Machine("Enter");
-  Product("TestMode\r\nBeep\r\n");
+  Product("TestMode\r\nQueAllFiles\r\n");
   EXPECT_EQ(Run({}), 31);
-  EXPECT_NE(Console().find("The statement Beep is not available in this version yet."), std::string::npos);
+  EXPECT_NE(Console().find("The statement QueAllFiles is not available in this version yet."), std::string::npos);
 }
 
 TEST_F(StartupTest, SpeakSwitchesTheModuleAtRunTime) {
