@@ -24,15 +24,16 @@ std::string WithoutQuotes(std::string text) {
 
 void Report(Installer& installer, int code) { installer.reporter.ReportError(code, installer.ReportLine()); }
 
-// A position word of a script coordinate: -1 centres, -2 keeps the cursor's.
+// A position word of a script coordinate: -1 centres (in the 80 x 25 screen,
+// or the 78 x 23 inside a main frame), -2 keeps the cursor's.
 int PlacedColumn(Installer& installer, int x) {
-  if (x == kPositionCentre) return 40;
+  if (x == kPositionCentre) return installer.ui.screen.Settings().MainFramed() ? 39 : 40;
   if (x == kPositionWhereNow) return installer.ui.screen.CursorColumn();
   return x;
 }
 
 int PlacedRow(Installer& installer, int y) {
-  if (y == kPositionCentre) return 13;
+  if (y == kPositionCentre) return installer.ui.screen.Settings().MainFramed() ? 12 : 13;
   if (y == kPositionWhereNow) return installer.ui.screen.CursorRow();
   return y;
 }

@@ -97,6 +97,13 @@ TEST_F(ScriptTest, GoToXYMovesTheCursor) {
   EXPECT_EQ(installer_->ui.screen.CursorRow(), 7);
 }
 
+TEST_F(ScriptTest, GoToXYCentresAndKeepsTheCursorsCoordinate) {
+  installer_->ui.screen.MoveCursor(5, 9);
+  EXPECT_EQ(Run({"GoToXY @xy(CENTER, WHERENOW)"}), std::nullopt) << machine_->ConsoleText();
+  EXPECT_EQ(installer_->ui.screen.CursorColumn(), 40);
+  EXPECT_EQ(installer_->ui.screen.CursorRow(), 9);
+}
+
 TEST_F(ScriptTest, GoToXYOutsideTheScreenIsError13) {
   EXPECT_EQ(Run({"GoToXY @xy(81,1)"}), 31);
   EXPECT_NE(machine_->ConsoleText().find("Error Code 2013"), std::string::npos);
