@@ -271,6 +271,8 @@ void RunFormDialog(Installer& installer, std::string_view argument, const Dialog
   request.attribute = options.attribute;
   request.synchronize = options.synchronize;
   request.insertMode = options.insertMode;
+  // The block blinks only where waiting can poll for typed keys.
+  request.blinkWhileWaiting = installer.machine.KeysArriveLive();
   if (options.title && !options.title->empty()) installer.ui.windows.SetPendingTitle(*options.title);
 
   FormHooks hooks;

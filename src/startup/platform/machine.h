@@ -167,6 +167,9 @@ class Machine {
   bool KeyAvailable();
   std::uint16_t ReadKey();
   void FlushKeys();
+  // While an interactive presenter holds the terminal, KeyAvailable sees every
+  // key the user types; a headless key script is never seen by it.
+  bool KeysArriveLive() const { return presenter_->OwnsTerminal(); }
 
   // ---- Time and the speaker ----
   std::uint32_t Ticks();  // BIOS ticks since midnight, 18.2 a second
