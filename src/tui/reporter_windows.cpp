@@ -33,8 +33,10 @@ ReporterWindows MakeReporterWindows(Prompts& prompts) {
     while (!text.empty() && (text.front() == '\n' || text.front() == '\r')) text.remove_prefix(1);
     prompts.ShowMessageBox(text);
   };
+  // The support lines show in the attention attribute: after a report the
+  // popup attribute is that already, and ForceError leaves it unchanged.
   windows.showPressKeyBox = [&prompts](const std::vector<std::string>& lines) {
-    prompts.ShowPressKeyBox(kCentred, kCentred, "NONE", lines);
+    prompts.ShowPressKeyBox(kCentred, kCentred, "ATTN", lines);
   };
   windows.useAttentionAttribute = [&prompts, state] {
     DisplaySettings& settings = prompts.GetScreen().Settings();

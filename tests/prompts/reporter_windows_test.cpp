@@ -120,6 +120,20 @@ TEST_F(ReporterWindowsTest, SupportInformationFollowsTheReport) {
   EXPECT_NE(all.find("Press a key to continue."), std::string::npos);
 }
 
+TEST_F(ReporterWindowsTest, ForceErrorShowsTheSupportLinesInTheAttentionAttribute) {
+  StartReporter("Enter");
+  run_.supportInformationDefined = true;
+  run_.supportInformation = {"Call 555-0100 for help."};
+  reporter_->ForceError(3);  // the script goes on
+  const Dump dump = LogDumps().at(0);
+  std::string all;
+  for (const std::string& row : dump.rows) all += row + "\n";
+  EXPECT_NE(all.find("│ Call 555-0100 for help.  "), std::string::npos);
+  EXPECT_EQ(attributeWhileWaiting_, 0x4F);
+  EXPECT_EQ(screen_->Settings().popupAttribute, 0x3F00);
+  EXPECT_EQ(windows_->Count(), 0);
+}
+
 TEST_F(ReporterWindowsTest, InANestedRunTheReportReturns) {
   StartReporter("Enter");
   int ended = 0;
