@@ -175,6 +175,21 @@ TEST_F(DialogFormTest, CtrlXAsksAndTheFormGoesOn) {
   EXPECT_EQ(In().variables.Lookup("[Name]")->text, "Hi!");
 }
 
+TEST_F(DialogFormTest, BoundProcedureInsideTheFormLeavesNoTrace) {
+  // F5 shows a help popup; Enter closes it; the editing goes on as it was.
+  Start("\"ab\" F5 Enter \"c\" Enter");
+  Add(VariableKind::kString, "[Name]").text = "";
+  EXPECT_EQ(Run({"LetButton <F5> Do Help", "Dialog Multiple", "\"Name:                  \"",
+                 "InputVariable [Name] @xy(8,1) 10", "EndDialog", "Procedure Help", "PopUp \"Help text\"",
+                 "EndProcedure"}),
+            0);
+  EXPECT_EQ(In().variables.Lookup("[Name]")->text, "abc");
+  const std::vector<Dump> dumps = LogDumps();
+  ASSERT_EQ(dumps.size(), 6u);
+  EXPECT_NE(Text(dumps[3]).find("Help text"), std::string::npos);
+  EXPECT_EQ(dumps[4].rows, dumps[2].rows);
+}
+
 TEST_F(DialogFormTest, InstallationDirectoryFieldSetsTheDrive) {
   Start("Home \"D\" Enter");
   In().builtIns.installationDirectory = "C:\\GAMES";
@@ -205,6 +220,10 @@ struct FormErrorCase {
   std::vector<std::string> lines;
   int code;
 };
+
+void PrintTo(const FormErrorCase& error, std::ostream* out) {
+  *out << error.lines.back() << " -> " << error.code;
+}
 
 class DialogFormErrorTest : public DialogStatementTest, public ::testing::WithParamInterface<FormErrorCase> {};
 

@@ -198,6 +198,8 @@ struct OptionErrorCase {
   int code;
 };
 
+void PrintTo(const OptionErrorCase& error, std::ostream* out) { *out << error.line << " -> " << error.code; }
+
 class DialogOptionErrorTest : public DialogStatementTest, public ::testing::WithParamInterface<OptionErrorCase> {};
 
 TEST_P(DialogOptionErrorTest, IsReported) {
