@@ -80,16 +80,30 @@ int ReadMaxXY(std::string_view word, int bordersShown, SimpleOptions& options) {
 bool ReadMode(Installer& installer, std::string_view word, SimpleOptions& options) {
   if (AllDigits(word)) {
     options.mode = SimpleMode::kTimed;
-    options.milliseconds = static_cast<std::uint32_t>(std::min<long long>(std::atoll(std::string(word).c_str()), 86'400'000));
+    // At most a day; longer digit runs are a day too.
+    constexpr long long kDay = 86'400'000;
+    const long long value = word.size() > 8 ? kDay : std::atoll(std::string(word).c_str());
+    options.milliseconds = static_cast<std::uint32_t>(std::min(value, kDay));
     return true;
   }
-  if (EqualsNoCase(word, "PressAKey")) return options.mode = SimpleMode::kPressAKey, true;
-  if (EqualsNoCase(word, "Scrolling")) return options.mode = SimpleMode::kScrolling, true;
-  if (EqualsNoCase(word, "[InstallationDirectory]") || EqualsNoCase(word, "[WorkingDirectory]")) {
-    return options.mode = SimpleMode::kInstallationDirectory, true;
+  struct Named {
+    std::string_view word;
+    SimpleMode mode;
+  };
+  static constexpr Named kModes[] = {
+      {"PressAKey", SimpleMode::kPressAKey},
+      {"Scrolling", SimpleMode::kScrolling},
+      {"[InstallationDirectory]", SimpleMode::kInstallationDirectory},
+      {"[WorkingDirectory]", SimpleMode::kInstallationDirectory},
+      {"[BootDrive]", SimpleMode::kBootDrive},
+      {"[InstallFromDrive]", SimpleMode::kInstallFromDrive},
+  };
+  for (const Named& named : kModes) {
+    if (EqualsNoCase(word, named.word)) {
+      options.mode = named.mode;
+      return true;
+    }
   }
-  if (EqualsNoCase(word, "[BootDrive]")) return options.mode = SimpleMode::kBootDrive, true;
-  if (EqualsNoCase(word, "[InstallFromDrive]")) return options.mode = SimpleMode::kInstallFromDrive, true;
   if (!word.empty() && IsScalar(installer.variables.FindVariable(word))) {
     options.mode = SimpleMode::kVariable;
     options.variable = std::string(word);
