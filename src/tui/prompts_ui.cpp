@@ -70,7 +70,12 @@ bool RunBoundKey(Installer& installer, std::uint16_t key) {
   // comes back as it was when the key was read.
   while (ui.windows.Count() > windowCount) ui.windows.ClosePopup();
   ui.screen.Restore(snapshot);
-  ui.settings = promptSettings;
+  // Of the prompt settings, those of the level come back; the switches the
+  // procedure set on purpose (allow exit and escape, the trace view) stay.
+  ui.settings.escaped = promptSettings.escaped;
+  ui.settings.oneMoment = promptSettings.oneMoment;
+  ui.settings.sound = promptSettings.sound;
+  ui.settings.maxScrollingLines = promptSettings.maxScrollingLines;
   ui.windows.SetPendingTitle(pendingTitle);
   installer.machine.Present();
   return true;

@@ -36,8 +36,8 @@ struct TextUserInterface {
 
 // The key reader's step for a key bound by LetButton: when the key has a
 // procedure and no bound procedure is running, the procedure runs with the
-// screen, the display and prompt settings saved and put back afterwards;
-// true when it ran.
+// screen, the display settings, ESCAPED, the one-moment and sound switches
+// saved and put back afterwards; true when it ran.
 bool RunBoundKey(Installer& installer, std::uint16_t key);
 
 }  // namespace qm

@@ -60,6 +60,8 @@ TEST_F(InstallerKeysTest, BoundKeyRunsItsProcedureAndItsScreenChangesVanish) {
     std::vector<std::string> lines = {"Help text"};
     Ui().windows.OpenPopup(2, 2, lines, 0x1E00);
     Ui().screen.Settings().popupAttribute = 0x2F00;
+    Ui().settings.escaped = true;
+    Ui().settings.oneMoment = false;
     Ui().settings.allowEscape = true;
     Ui().screen.Cells().WriteString(24, 0, "changed", 0x07);
   };
@@ -74,7 +76,9 @@ TEST_F(InstallerKeysTest, BoundKeyRunsItsProcedureAndItsScreenChangesVanish) {
   EXPECT_FALSE(In().keyBindings.entries[4].running);
   EXPECT_EQ(Ui().windows.Count(), 0);
   EXPECT_EQ(Ui().screen.Settings().popupAttribute, 0x3F00);
-  EXPECT_FALSE(Ui().settings.allowEscape);
+  EXPECT_FALSE(Ui().settings.escaped);
+  EXPECT_TRUE(Ui().settings.oneMoment);
+  EXPECT_TRUE(Ui().settings.allowEscape);  // a switch the procedure set stays set
   EXPECT_EQ(ScreenRows(machine_->Get().Video()), before);
   // The question waited for the Y after the procedure, on the same screen.
   const std::vector<Dump> dumps = Dumps(machine_->ScreenLogText());
