@@ -93,7 +93,10 @@ void FormEditor::Synchronise() {
   const std::string first = StoredValue(controls_[static_cast<std::size_t>(firstField_)]);
   for (int i = 0; i < static_cast<int>(controls_.size()); ++i) {
     DialogControl& control = controls_[static_cast<std::size_t>(i)];
-    if (i == firstField_ || !control.IsInputField() || control.locked) continue;
+    // Only text fields take a path-like value; a Number or Yes/No field keeps
+    // its own, which could not be stored otherwise.
+    const bool text = control.kind == ControlKind::kString || control.kind == ControlKind::kDirectory;
+    if (i == firstField_ || !text || control.locked) continue;
     std::string joined = first + control.remembered;
     std::string value;
     for (char c : joined) {
@@ -199,7 +202,10 @@ void FormEditor::EditKey(DialogControl& control, std::uint16_t key) {
   const int length = std::max(control.length, 1);
   std::string& value = control.value;
   int& position = control.position;
+  // A check box and a Yes/No field always hold the Yes or the No letter:
+  // there is nothing to delete in them (an empty one could not be stored).
   const bool checkBox = control.kind == ControlKind::kCheckBox;
+  const bool letterOnly = checkBox || control.kind == ControlKind::kYesOrNo;
   switch (key) {
     case key::kHome:
       position = 1;
@@ -220,7 +226,7 @@ void FormEditor::EditKey(DialogControl& control, std::uint16_t key) {
       else insert_ = !insert_;
       return;
     case key::kBackspace:
-      if (checkBox || position <= 1 || static_cast<std::size_t>(position - 2) >= value.size()) {
+      if (letterOnly || position <= 1 || static_cast<std::size_t>(position - 2) >= value.size()) {
         Beep();
         return;
       }
@@ -228,7 +234,7 @@ void FormEditor::EditKey(DialogControl& control, std::uint16_t key) {
       --position;
       return;
     case key::kDel:
-      if (checkBox || static_cast<std::size_t>(position - 1) >= value.size()) {
+      if (letterOnly || static_cast<std::size_t>(position - 1) >= value.size()) {
         Beep();
         return;
       }

@@ -1,6 +1,7 @@
 // The keys of a form on its controls' values, without a screen.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,11 @@ TEST_F(FormEditorTest, YesOrNoFieldTakesOnlyTheLetters) {
   EXPECT_EQ(At(0).position, 1);
   editor.HandleKey(key::kIns);
   EXPECT_EQ(beeps_, 2);
+  // Nothing to delete: the field always holds a letter.
+  editor.HandleKey(key::kDel);
+  editor.HandleKey(key::kBackspace);
+  EXPECT_EQ(At(0).value, "Y");
+  EXPECT_EQ(beeps_, 4);
 }
 
 TEST_F(FormEditorTest, UpperCaseFieldUpperCasesTypedCharacters) {
@@ -201,6 +207,19 @@ TEST_F(FormEditorTest, SynchronizedFieldsFollowTheFirst) {
   editor.HandleKey(key::kTab);
   EXPECT_EQ(At(1).value, "D:\\NEW\\DATA");
   EXPECT_EQ(editor.Focus(), 1);
+}
+
+TEST_F(FormEditorTest, NumberAndYesOrNoFieldsKeepTheirValuesWhenSynchronizing) {
+  controls_ = {Field(ControlKind::kString, "[S1]", 20, "ALPHA"), Field(ControlKind::kNumber, "[N]", 5, "5"),
+               Field(ControlKind::kYesOrNo, "[Y]", 1, "Y"), Field(ControlKind::kString, "[S2]", 20, "ALPHA\\ONE"),
+               Button("OK")};
+  FormEditor& editor = Make(true, false);
+  editor.HandleKey(key::kHome);
+  Type("BETA ");
+  editor.HandleKey(key::kTab);
+  EXPECT_EQ(At(1).value, "5");
+  EXPECT_EQ(At(2).value, "Y");
+  EXPECT_EQ(At(3).value, "BETA\\ONE");
 }
 
 TEST_F(FormEditorTest, LockedFieldsAreNotSynchronized) {
@@ -269,6 +288,36 @@ TEST_F(FormEditorTest, EscAndCtrlX) {
   EXPECT_EQ(Make(false, true, true).HandleKey(key::kEsc), FormStep::kEscaped);
   EXPECT_EQ(editor_->HandleKey(key::kCtrlX), FormStep::kContinue);
   EXPECT_EQ(quits_, 1);
+}
+
+TEST_F(FormEditorTest, RandomKeysKeepEveryFieldInItsBounds) {
+  const std::vector<std::uint16_t> keys = {key::kEnter, key::kCtrlEnter, key::kTab, key::kUp, key::kDown,
+                                           key::kHome, key::kEnd, key::kLeft, key::kRight, key::kIns,
+                                           key::kBackspace, key::kDel, key::kSpace, key::kEsc, key::F(4),
+                                           'a', 'Y', 'n', '7', '\\', 0xE9};
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 60; ++round) {
+    controls_ = {Field(ControlKind::kDirectory, "[D]", 1 + static_cast<int>(random() % 12), "C:\\A"),
+                 Field(ControlKind::kNumber, "[N]", 1 + static_cast<int>(random() % 6), "12"),
+                 Field(ControlKind::kYesOrNo, "[Y]", 1, "Y"), Field(ControlKind::kCheckBox, "[C]", 1, "N"),
+                 Button("OK")};
+    controls_[random() % 4].locked = (random() % 2) == 0;
+    FormEditor& editor = Make(random() % 2 == 0, random() % 2 == 0, false);
+    for (int i = 0; i < 300; ++i) {
+      const FormStep step = editor.HandleKey(keys[random() % keys.size()]);
+      ASSERT_GE(editor.Focus(), 0);
+      ASSERT_TRUE(At(editor.Focus()).Focusable());
+      for (const DialogControl& control : controls_) {
+        ASSERT_GE(control.position, 1);
+        ASSERT_LE(control.position, std::max(control.length, 1));
+        ASSERT_LE(control.value.size(), kFieldValueLimit);
+        if (control.kind == ControlKind::kYesOrNo || control.kind == ControlKind::kCheckBox) {
+          ASSERT_TRUE(control.value == "Y" || control.value == "N") << control.value;
+        }
+      }
+      if (step != FormStep::kContinue) break;
+    }
+  }
 }
 
 TEST(DialogNumberTest, DigitsOnlyAndWithinANumberVariable) {
