@@ -244,6 +244,13 @@ void StoreControl(Installer& installer, const DialogControl& control) {
     }
     return;
   }
+  // A form left with Esc stores its fields as they were edited; a value its
+  // variable cannot take is not stored (the report would end the run).
+  if (control.kind == ControlKind::kNumber && !IsDialogNumber(value)) return;
+  if (control.kind == ControlKind::kDirectory && installer.variables.DirectoryAssignmentChecking() &&
+      !PassesDirectoryCheck(value)) {
+    return;
+  }
   installer.values.line = installer.ReportLine();
   SetVariableFromText(installer.values, control.text, value);
 }

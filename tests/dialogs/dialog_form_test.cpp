@@ -130,6 +130,18 @@ TEST_F(DialogFormTest, NumberFieldWithALetterShowsMessage88AndKeepsTheFocus) {
   EXPECT_EQ(ActiveButton(), "Done");
 }
 
+TEST_F(DialogFormTest, EscKeepsANumberThatWasLeftInvalid) {
+  Start("\"a\" Esc");
+  In().ui.settings.allowEscape = true;
+  Add(VariableKind::kNumber, "[Count]").number = 12;
+  Add(VariableKind::kString, "[Note]").text = "";
+  EXPECT_EQ(Run({"Dialog Multiple", "\"Count and note:          \"", "", "InputVariable [Count] @xy(2,1) 5",
+                 "InputVariable [Note] @xy(2,2) 10", "EndDialog"}),
+            0);
+  EXPECT_EQ(In().variables.Lookup("[Count]")->number, 12);
+  EXPECT_TRUE(In().ui.settings.escaped);
+}
+
 TEST_F(DialogFormTest, DirectoryFieldMustBeAFullPath) {
   Start("Backspace Backspace Backspace Backspace Backspace Backspace Tab Enter \"c:\\\\x\" Tab Enter");
   Add(VariableKind::kDirectory, "[Dir]").text = "C:\\APP";
