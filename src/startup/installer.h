@@ -113,9 +113,9 @@ class Installer {
   // itself to the members above.
   TextUserInterface ui{*this};
 
-  // Width of wrapped message lines. Until the display settings join the
-  // installer, their defaults hold: no main border, a single popup border.
-  int MessageLineWidth() const { return MessageWidth(1); }
+  // Width of wrapped message lines: what the main and popup borders shown
+  // leave of the screen.
+  int MessageLineWidth() const { return MessageWidth(ui.screen.Settings().BordersShown()); }
 
   // Script line of the statement being executed, 1-based, for reports.
   int ReportLine() const { return interpreterState.currentLine + 1; }

@@ -10,6 +10,7 @@ add_library(qm_spine STATIC
   startup_handlers.cpp
   startup_program_file.cpp
   startup_run.cpp
+  startup_windows.cpp
 )
 target_include_directories(qm_spine PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_features(qm_spine PUBLIC cxx_std_20)

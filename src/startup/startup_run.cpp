@@ -14,6 +14,7 @@
 #include "startup/startup_exit.h"
 #include "startup/startup_handlers.h"
 #include "startup/startup_program_file.h"
+#include "startup/startup_windows.h"
 #include "values/boot_drive_probe.h"
 #include "values/script_hooks.h"
 #include "values/text_expansion.h"
@@ -56,23 +57,6 @@ void RunMachineSurvey(Installer& installer) {
       SurveyMachine(installer.surveyPort, settings, [&machine](std::string_view text) { machine.ConsoleWrite(text); });
 }
 
-// The window system's start (InitWindows) comes with the user interface;
-// until then every report stays on the console (UiReady stays false).
-void InitWindows(Installer&) {}
-
-// ON DRIVE x: is the drive removable? Asked on the console until the
-// window system asks it in its own box.
-void AskForcedDriveKind(Installer& installer) {
-  ForcedDrive& forced = installer.forcedDrive;
-  installer.exitState.screenTakenOver = true;
-  std::vector<std::string> lines =
-      installer.catalog.GetMessageLines(kRemovableDriveQuestion, installer.MessageLineWidth(), {std::string(1, forced.letter)});
-  forced.removable = installer.reporter.ConsoleYesNo(lines);
-  forced.asked = true;
-  installer.survey.drives.SetRow(
-      forced.letter, DriveRow{DriveClass::kPresent, forced.removable ? DriveType::kFloppyOrRemovable : DriveType::kFixedDrive});
-}
-
 void WireSubsystems(Installer& installer) {
   installer.catalog.SetMissingArgumentHandler([&installer](bool fromGetMessage) {
     if (installer.reportingMissingArgument) return;  // the placeholder stays empty
@@ -111,6 +95,7 @@ void WireSubsystems(Installer& installer) {
   interpreterHooks.startRun = [&installer] { ProbeBootDrive(installer.surveyPort, installer.survey.profile); };
   installer.interpreter.SetHooks(std::move(interpreterHooks));
   RegisterBuiltHandlers(installer.statements);
+  installer.statements.Register(kClearScreenOpcode, ClearScreenStatement);
   ConnectSettings(installer);
   ConnectArithmetic(installer);
 }
@@ -145,6 +130,7 @@ void StartUp(Installer& installer, const std::vector<std::string>& words, const 
   installer.upperCase.SetUp(machine);
 
   Trace(installer, startup_trace::kCursorOff);
+  HideCursorAtStart(installer);
   machine.ConsoleWrite("\n" + installer.programBaseName + "\n");
 
   // Module and script.
@@ -163,7 +149,10 @@ void StartUp(Installer& installer, const std::vector<std::string>& words, const 
   request.currentDrive = machine.Files().CurrentDrive();
   request.messageWidth = installer.MessageLineWidth();
   ScriptSourceHooks sourceHooks;
-  sourceHooks.setDirectVideo = [&installer](bool on) { installer.directVideo = on; };
+  sourceHooks.setDirectVideo = [&installer](bool on) {
+    installer.directVideo = on;
+    installer.ui.screen.SetDirectVideo(on);
+  };
   ShareLettersWithValues(installer);  // the country's upper-casing before the lines are scanned
   ScriptReaderHooks valueHooks;
   ConnectReaderHooks(installer.values, valueHooks);
@@ -195,7 +184,7 @@ void StartUp(Installer& installer, const std::vector<std::string>& words, const 
   }
 
   Trace(installer, startup_trace::kWindows);
-  InitWindows(installer);
+  StartWindowSystem(installer);
   if (line.forcedDrive) {
     installer.forcedDrive.letter = *line.forcedDrive;
     AskForcedDriveKind(installer);

@@ -1,0 +1,28 @@
+// The window system's part of the start-up and of the run: the window system
+// started once the language module is loaded, the ClearScreen statement and
+// the ON DRIVE question asked in a window.
+#pragma once
+
+namespace qm {
+
+class Installer;
+
+inline constexpr int kClearScreenOpcode = 16;
+
+// Hides the cursor until the window system shows it where it wants it.
+void HideCursorAtStart(Installer& installer);
+
+// Starts the window system: display kind from the survey and -M, the direct
+// video setting (locked off by -C), DelayScreenDraw, the hooks that end the
+// run, and UiReady for the error reporter.
+void StartWindowSystem(Installer& installer);
+
+// ON DRIVE x: asks whether the forced drive is removable, in the attention
+// colours, and records the answer in the drive map.
+void AskForcedDriveKind(Installer& installer);
+
+// ClearScreen: the background, the main frame, the top and bottom lines; the
+// screen counts as taken over from then on.
+void ClearScreenStatement(Installer& installer);
+
+}  // namespace qm
