@@ -66,15 +66,9 @@ std::vector<std::string> ScriptViewLines(Installer& installer, const ScriptLine&
   lines.push_back(Line("P %-23.23s = %-49.49s", "[WindowsDirectory]", installer.survey.profile.windowsDirectory.c_str()));
 
   const VariableStore& store = installer.variables;
-  // The numbered variables the script only mentions belong to the main script.
-  for (VariableKind kind : kListedKinds) {
-    for (int number : store.NumberedList(kind)) {
-      if (const Variable* variable = store.Lookup(VariableStore::NumberedName(kind, number))) {
-        AddVariableLine(lines, *variable, store);
-      }
-    }
-  }
-  // Then the declared variables of the main script and of each running nested level.
+  // The variables of the main script and of each running nested level. The
+  // main script's tables begin with the numbered variables the script only
+  // mentions, so each of them is listed once, before the declared ones.
   for (int level = 0; level <= store.CallLevel() && level < kCallLevels; ++level) {
     if (!store.LevelDefined(level)) continue;
     for (VariableKind kind : kListedKinds) {

@@ -187,6 +187,8 @@ void WindowStack::DrawWindowTag(std::string_view text) {
   const int length = static_cast<int>(text.size());
   if (length > window->width - 4) return;
   const int start = window->width - 3 - length;
+  // A shorter tag would leave cells of the one drawn before it: frame first.
+  DrawFrameRow(*window, window->height - 1, false);
   screen_.Cells().WriteString(window->row + window->height - 1, window->column + start, text,
                               CellAttribute(window->attribute));
 }
