@@ -193,6 +193,14 @@ TEST_F(DialogStatementTest, ExecutionContinuesAfterEndDialog) {
   EXPECT_EQ(In().variables.Lookup("[After]")->number, 5);
 }
 
+TEST_F(DialogStatementTest, DialogMultipleIsIgnoredAndDialogResourceIsNotAvailable) {
+  Start("Enter Enter");
+  EXPECT_EQ(Run({"DialogMultiple", "Anything", "EndDialogMultiple"}), 0);
+  EXPECT_TRUE(LogDumps().empty());
+  // The report of DialogResource waits for its key.
+  EXPECT_EQ(Run({"DialogResource Setup", "EndDialogResource"}), 134);
+}
+
 struct OptionErrorCase {
   const char* line;
   int code;
