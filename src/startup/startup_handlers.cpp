@@ -142,10 +142,10 @@ void SpeakStatement(Installer& installer) {
 
 void TraceStatement(Installer& installer, const ScriptLine& statement) {
   const TraceFlags trace = installer.commandLine.trace;
+  if (trace.Has(trace_flag::kMemoryDisplay)) ShowFreeMemory(installer);
   if (trace.Has(trace_flag::kStatementLog) && !installer.commandLine.statementLogPath.empty()) {
     AppendStatementLog(installer, statement);
   }
-  if (trace.Has(trace_flag::kMemoryDisplay)) ShowFreeMemory(installer);
   ShowScriptView(installer, statement);
 }
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -77,11 +79,12 @@ std::string Script(const std::vector<std::string>& lines) {
 
 class TraceViewRunTest : public ::testing::Test {
  protected:
-  void Run(const std::vector<std::string>& script, std::string keys) {
+  void Run(const std::vector<std::string>& script, std::string keys, std::vector<std::string> words = {}) {
     machine_.emplace(MachineWithKeys(std::move(keys)));
     ASSERT_TRUE(machine_->Ok()) << machine_->Error();
     ASSERT_TRUE(machine_->WriteHostFile('C', "SETUP.EXE", InstallerFile(EnglishModule(), Script(script))));
-    exitCode_ = RunInstaller(machine_->Get(), {}, StartupOptions{});
+    if (prepareDrive_) prepareDrive_();
+    exitCode_ = RunInstaller(machine_->Get(), words, StartupOptions{});
     dumps_ = Dumps(machine_->ScreenLogText());
   }
   // The dumps taken while a key was awaited with the trace view on the top row.
@@ -99,6 +102,7 @@ class TraceViewRunTest : public ::testing::Test {
     return line;
   }
 
+  std::function<void()> prepareDrive_;
   std::optional<TestMachine> machine_;
   int exitCode_ = -1;
   std::vector<Dump> dumps_;
@@ -286,6 +290,41 @@ TEST_F(TraceViewRunTest, TheScriptsBorderComesBackAfterTheView) {
   for (const std::string& row : dumps_[1].rows) popup += row + "\n";
   EXPECT_NE(popup.find("Hello"), std::string::npos);
   EXPECT_EQ(popup.find_first_of("\xE2"), std::string::npos) << popup;  // no box-drawing glyph at all
+}
+
+std::string Text(const Dump& dump) {
+  std::string text;
+  for (const std::string& row : dump.rows) text += row + "\n";
+  return text;
+}
+
+TEST_F(TraceViewRunTest, MemoryDisplayAtTheTopLeftBeforeEachStatement) {
+  Run({"PopUp \"Hello\"", "[Number1] := 1", "PopUp \"Again\""}, "Enter Enter", {"-DG3"});
+  ASSERT_EQ(dumps_.size(), 2u);
+  char figure[16];
+  std::snprintf(figure, sizeof figure, "%6ld", static_cast<long>(machine_->Get().LargestFreeParagraphs()) * 16);
+  for (const Dump& dump : dumps_) EXPECT_EQ(dump.rows[0].rfind(figure, 0), 0u) << Text(dump);
+}
+
+TEST_F(TraceViewRunTest, MemoryDisplayComesBeforeTheStatementLogsQuestion) {
+  // The log's name is a directory: it cannot be opened for writing.
+  prepareDrive_ = [this] { std::filesystem::create_directories(machine_->DrivePath('C') / "STMT.LOG"); };
+  Run({"Beep", "[QUILLMARExitCode] := 6"}, "y", {"-DG3", "-DG2C:\\STMT.LOG"});
+  EXPECT_EQ(exitCode_, 6);
+  ASSERT_EQ(dumps_.size(), 1u);
+  const std::string question = Text(dumps_[0]);
+  EXPECT_NE(question.find("Unable to open C:\\STMT.LOG"), std::string::npos) << question;
+  char figure[16];
+  std::snprintf(figure, sizeof figure, "%6ld", static_cast<long>(machine_->Get().LargestFreeParagraphs()) * 16);
+  EXPECT_EQ(dumps_[0].rows[0].rfind(figure, 0), 0u) << question;
+}
+
+TEST_F(TraceViewRunTest, StatementLogAndViewTogether) {
+  Run({"SetTraceMode On", "[Number1] := 3", "Beep"}, "Esc", {"-DG2C:\\STMT.LOG"});
+  EXPECT_EQ(ReadHostFile(machine_->DrivePath('C') / "STMT.LOG"), "1. SetTraceMode On\r\n3. Beep\r\n");
+  const std::vector<Dump> views = ViewDumps();
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(views[0].rows[1], LineRow("    3 Beep"));
 }
 
 }  // namespace
