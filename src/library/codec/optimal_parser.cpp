@@ -37,7 +37,8 @@ void BlockMatcher::Fill(std::size_t start, std::size_t end, BlockMatches& block)
         inherited_ = carry_[carryCount_ - 1].length - 1u;
       }
     }
-    block.matches.insert(block.matches.end(), carry_.begin(), carry_.begin() + static_cast<std::ptrdiff_t>(carryCount_));
+    // A few entries at most: a plain loop beats a call to memmove.
+    for (std::size_t i = 0; i < carryCount_; ++i) block.matches.push_back(carry_[i]);
   }
   block.first.push_back(static_cast<std::uint32_t>(block.matches.size()));
 }
