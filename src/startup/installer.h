@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@
 #include "values/variable_store.h"
 
 namespace qm {
+
+class CriticalErrorState;
 
 // The keys LetButton can bind: F1..F10, Esc and Ctrl-X. The compiler empties
 // the table before the main script runs; LetButton fills it.
@@ -112,6 +115,8 @@ class Installer {
   // The screen, windows, prompts and key reader; declared last, it wires
   // itself to the members above.
   TextUserInterface ui{*this};
+  // The critical-error handler and the Ctrl-Break switch (critical_error_run.h).
+  std::shared_ptr<CriticalErrorState> criticalErrors;
 
   // Width of wrapped message lines: what the main and popup borders shown
   // leave of the screen.

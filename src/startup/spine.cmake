@@ -16,6 +16,7 @@ target_include_directories(qm_spine PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_features(qm_spine PUBLIC cxx_std_20)
 target_link_libraries(qm_spine PUBLIC qm_statements qm_prompts qm_settings qm_interpreter qm_reporter qm_values qm_values_report qm_survey qm_script qm_scramble qm_platform)
 target_link_libraries(qm_spine PUBLIC qm_control_flow)
+include(${CMAKE_CURRENT_LIST_DIR}/critical_error.cmake)
 
 # The installer goes to bin; the English module and listerrs.idx, which makers
 # ship beside their installers, go to share/quillmar (data/CMakeLists.txt).

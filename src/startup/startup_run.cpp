@@ -10,6 +10,7 @@
 #include "script/settings_statements.h"
 #include "script/value_statements.h"
 #include "startup/platform/run_end.h"
+#include "startup/critical_error_run.h"
 #include "startup/startup_compile.h"
 #include "startup/startup_exit.h"
 #include "startup/startup_handlers.h"
@@ -120,7 +121,9 @@ void StartUp(Installer& installer, const std::vector<std::string>& words, const 
   installer.run.installerDirectory = DirectoryOfPath(programFile);
 
   Trace(installer, startup_trace::kCriticalError);
+  if (machine.DosMajor() < 10) InstallCriticalErrorHandler(installer);
   Trace(installer, startup_trace::kControlBreak);
+  InstallBreakHandlers(installer);
 
   Trace(installer, startup_trace::kHardware);
   RunMachineSurvey(installer);
@@ -185,6 +188,7 @@ void StartUp(Installer& installer, const std::vector<std::string>& words, const 
 
   Trace(installer, startup_trace::kWindows);
   StartWindowSystem(installer);
+  PrepareCriticalErrorBox(installer);
   if (line.forcedDrive) {
     installer.forcedDrive.letter = *line.forcedDrive;
     AskForcedDriveKind(installer);
