@@ -327,5 +327,26 @@ TEST_F(TraceViewRunTest, StatementLogAndViewTogether) {
   EXPECT_EQ(views[0].rows[1], LineRow("    3 Beep"));
 }
 
+TEST_F(TraceViewRunTest, BoundKeyRunsItsProcedureFromTheViewWhichThenWaitsOn) {
+  Run({"Procedure Help",                 // 1
+       "Beep",                           // 2
+       "EndProcedure",                   // 3
+       "LetButton <F5> Do Help",         // 4
+       "SetTraceMode On",                // 5
+       "Beep",                           // 6
+       "[QUILLMARExitCode] := 8"},       // 7
+      "F5 Esc Esc Esc");
+  EXPECT_EQ(exitCode_, 8);
+  const std::vector<Dump> views = ViewDumps();
+  // The view before line 6; F5 runs the procedure, whose statements show
+  // their own views; then the first view waits again.
+  ASSERT_EQ(views.size(), 4u);
+  EXPECT_EQ(views[0].rows[1], LineRow("    6 Beep"));
+  EXPECT_EQ(views[1].rows[1], LineRow("    2 Beep"));
+  EXPECT_EQ(views[2].rows[1], LineRow("    3 EndProcedure"));
+  EXPECT_EQ(views[3].rows, views[0].rows);
+  EXPECT_EQ(dumps_.size(), views.size());
+}
+
 }  // namespace
 }  // namespace qm::testing
