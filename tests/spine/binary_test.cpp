@@ -157,10 +157,13 @@ TEST_F(ProductDirectory, SeparateFormEndChecks) {
 
 TEST_F(ProductDirectory, FatalReportWaitsForItsKeyAndShowsTheExplanation) {
   fs::path dir = Separate("fatal", "TestMode\r\nForceError\r\n");
-  Outcome run = RunIn(dir, QUILLMAR_PATH, {"--headless", "--keys", "Enter"});
+  Outcome run = RunIn(dir, QUILLMAR_PATH, {"--headless", "--keys", "Enter", "--screen-log", "screen.log"});
   EXPECT_EQ(run.exitCode, 31);
-  EXPECT_NE(run.out.find("\nOn script line 2 we had a problem:\n \nError Code 2172\n"), std::string::npos);
-  EXPECT_NE(run.out.find("\n \n Press a key to continue.\n"), std::string::npos);
+  // The window system is up: the report is a window, not console text.
+  EXPECT_EQ(run.out.find("Error Code 2172"), std::string::npos);
+  const std::string log = testing::ReadHostFile(dir / "screen.log");
+  EXPECT_TRUE(testing::ShownInOrder(log, "On script line 2 we had a problem:\nError Code 2172\nPress a key to continue."))
+      << log;
   // Without the key the run stops instead of waiting for ever.
   Outcome noKey = RunIn(dir, QUILLMAR_PATH, {"--headless"});
   EXPECT_EQ(noKey.exitCode, 255);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "messages/language_module_file.h"
@@ -27,6 +28,27 @@ inline std::string ReadHostFile(const std::filesystem::path& path) {
 }
 
 inline std::string DataFile(const char* name) { return ReadHostFile(std::filesystem::path(QUILLMAR_DATA_DIR) / name); }
+// Each non-blank line of text (blanks at either end ignored) is found in the
+// screen log after the one before it.
+inline bool ShownInOrder(const std::string& screenLog, std::string_view text) {
+  std::size_t from = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    if (!line.empty()) {
+      const std::size_t at = screenLog.find(line, from);
+      if (at == std::string::npos) return false;
+      from = at + line.size();
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
 inline std::string EnglishModule() { return DataFile("ENGLISH.LRM"); }
 inline std::string ErrorIndex() { return DataFile("listerrs.idx"); }
 

@@ -21,6 +21,9 @@ class StartupTest : public ::testing::Test {
   void Product(const std::string& script) { Put("SETUP.EXE", InstallerFile(EnglishModule(), script)); }
   int Run(std::vector<std::string> words) { return RunInstaller(machine_->Get(), words, options_); }
   std::string Console() { return machine_->ConsoleText(); }
+  // Once the window system is up, reports are windows: each non-blank line
+  // of text must be on the screens the run waited on, in order.
+  bool Shown(std::string_view text) { return testing::ShownInOrder(machine_->ScreenLogText(), text); }
 
   std::optional<TestMachine> machine_;
   StartupOptions options_;
@@ -154,7 +157,7 @@ TEST_F(StartupTest, OnDriveAsksWhetherTheDriveIsRemovableAndRecordsTheAnswer) {
       installer.statements.Register(9, [](Installer& in) { g_forcedRow = in.survey.drives.Row('D'); });
     };
     EXPECT_EQ(Run({"ON", "DRIVE", "d"}), 31);
-    EXPECT_NE(Console().find("\nIs drive D a removeable disk type with a door handle?\n"), std::string::npos);
+    EXPECT_TRUE(Shown("\nIs drive D a removeable disk type with a door handle?\n"));
     EXPECT_EQ(g_forcedRow, (DriveRow{DriveClass::kPresent, answer.type}));
   }
 }
@@ -168,7 +171,7 @@ TEST_F(StartupTest, DefineDriveCorrectsTheDriveMap) {
   };
   EXPECT_EQ(Run({}), 31);
   EXPECT_EQ(g_forcedRow, (DriveRow{DriveClass::kRemote, DriveType::kFixedDrive}));
-  EXPECT_NE(Console().find("On script line 3 we had a problem:\n \nError Code 2116\n"), std::string::npos);
+  EXPECT_TRUE(Shown("On script line 3 we had a problem:\n \nError Code 2116\n"));
 }
 
 TEST_F(StartupTest, SurveyDiagnosticsEndWith255BeforeTheScriptIsRead) {
@@ -209,8 +212,7 @@ TEST_F(StartupTest, StatementLogThatCannotBeCreatedAsksWhetherToContinue) {
   Machine("y y");
   Product("TestMode\r\nDelayScreenDraw\r\n");
   EXPECT_EQ(Run({"-DG2Q:\\STMT.LOG"}), 31);
-  EXPECT_NE(Console().find("\nOn script line 1 we had a problem:\nUnable to create Q:\\STMT.LOG\nContinue installing?\n"),
-            std::string::npos);
+  EXPECT_TRUE(Shown("\nOn script line 1 we had a problem:\nUnable to create Q:\\STMT.LOG\nContinue installing?\n"));
 }
 
 TEST_F(StartupTest, FatalReportEndsWithTheExitCodeTheRunHas) {
@@ -218,14 +220,14 @@ TEST_F(StartupTest, FatalReportEndsWithTheExitCodeTheRunHas) {
   Product("TestMode\r\nForceError\r\n");
   options_.prepare = [](Installer& installer) { installer.run.exitCode = 3; };
   EXPECT_EQ(Run({}), 3);
-  EXPECT_NE(Console().find("On script line 2 we had a problem:\n \nError Code 2172\n"), std::string::npos);
+  EXPECT_TRUE(Shown("On script line 2 we had a problem:\n \nError Code 2172\n"));
 }
 
 TEST_F(StartupTest, StatementsNotBuiltYetAreReportedClearly) {
   Machine("Enter");
   Product("TestMode\r\nQueAllFiles\r\n");
   EXPECT_EQ(Run({}), 31);
-  EXPECT_NE(Console().find("The statement QueAllFiles is not available in this version yet."), std::string::npos);
+  EXPECT_TRUE(Shown("The statement QueAllFiles is not available in this version yet."));
 }
 
 TEST_F(StartupTest, SpeakSwitchesTheModuleAtRunTime) {
@@ -239,15 +241,15 @@ TEST_F(StartupTest, SpeakSwitchesTheModuleAtRunTime) {
   // The statement log cannot be made: the question comes in the new language.
   EXPECT_EQ(Run({"-DG2Q:\\X.LOG"}), 31);
   std::string console = Console();
-  EXPECT_NE(console.find("We've encountered an error as follows:"), std::string::npos);  // before Speak
-  EXPECT_NE(console.find("Wir haben einen Fehler:"), std::string::npos);                  // after Speak
+  EXPECT_TRUE(Shown("We've encountered an error as follows:"));  // before Speak
+  EXPECT_TRUE(Shown("Wir haben einen Fehler:"));                  // after Speak
 }
 
 TEST_F(StartupTest, SpeakOfAMissingModuleIsError232) {
   Machine("Enter");
   Product("Speak klingon\r\n");
   EXPECT_EQ(Run({}), 31);
-  EXPECT_NE(Console().find("Error Code 2232\n"), std::string::npos);
+  EXPECT_TRUE(Shown("Error Code 2232\n"));
 }
 
 TEST_F(StartupTest, SpeakOnTheCommandLineChoosesTheModule) {
@@ -314,7 +316,7 @@ TEST_F(StartupTest, ExtractionRunsTheGeneratedQueueScript) {
   Machine("Enter");
   Product("FooBar\r\n");  // not read in extraction mode
   EXPECT_EQ(Run({"-x", "*.TXT"}), 31);
-  EXPECT_NE(Console().find("The statement QueFiles is not available in this version yet."), std::string::npos);
+  EXPECT_TRUE(Shown("The statement QueFiles is not available in this version yet."));
   EXPECT_EQ(Console().find("Error Code 2025"), std::string::npos);
 }
 
@@ -326,7 +328,7 @@ TEST_F(StartupTest, MissingPlaceholderArgumentIsError999) {
   };
   EXPECT_EQ(Run({}), 31);
   // GetMessage reports the 0-based line of the current statement.
-  EXPECT_NE(Console().find("On script line 1 we had a problem:\n \nError Code 2999\n"), std::string::npos);
+  EXPECT_TRUE(Shown("On script line 1 we had a problem:\n \nError Code 2999\n"));
 }
 
 TEST_F(StartupTest, ReportTextsWithoutTheirArgumentsDoNotReportForEver) {
@@ -340,7 +342,7 @@ TEST_F(StartupTest, ReportTextsWithoutTheirArgumentsDoNotReportForEver) {
   Product("Speak odd\r\nForceError\r\n");
   EXPECT_EQ(Run({}), 31);
   // GetMessage reports with the 0-based line of the statement.
-  EXPECT_NE(Console().find("\nLine 1 of \n \nError 2999\n"), std::string::npos);
+  EXPECT_TRUE(Shown("\nLine 1 of \n \nError 2999\n"));
 }
 
 TEST_F(StartupTest, KeywordInsideABlockIsWarnedOnceWithL) {
@@ -375,14 +377,15 @@ TEST_F(StartupTest, VariablesAreDefinedAssignedAndExpandedIntoArguments) {
       "DefineVariables\r\n  Text [Lang] := english\r\nEndDefineVariables\r\n"
       "[Lang] := german\r\nSpeak [Lang]\r\nForceError\r\n");
   EXPECT_EQ(Run({}), 31);
-  EXPECT_EQ(Console(), "\nSETUP\n\nZeile 6:\n \nFehler 2172\n \n Taste!\n\n");
+  EXPECT_EQ(Console(), "\nSETUP\n\n");
+  EXPECT_TRUE(Shown("Zeile 6:\nFehler 2172\nTaste!"));
 }
 
 TEST_F(StartupTest, AssignmentToAnUnknownVariableIsError99) {
   Machine("Enter");
   Product("TestMode\r\nMissing := 5\r\n");
   EXPECT_EQ(Run({}), 31);
-  EXPECT_NE(Console().find("On script line 2 we had a problem:\n \nError Code 2099\n"), std::string::npos);
+  EXPECT_TRUE(Shown("On script line 2 we had a problem:\n \nError Code 2099\n"));
 }
 
 TEST_F(StartupTest, BadScrambleKeySettingIsRefused) {
