@@ -170,6 +170,94 @@ TEST_F(ProductDirectory, FatalReportWaitsForItsKeyAndShowsTheExplanation) {
   EXPECT_NE(noKey.err.find("key script is used up"), std::string::npos);
 }
 
+// The rows of every dump of a screen log, and the headers.
+struct LogScreen {
+  std::string header;
+  std::vector<std::string> rows;
+};
+
+std::vector<LogScreen> LogScreens(const std::string& log) {
+  std::vector<LogScreen> screens;
+  std::size_t start = 0;
+  while (start < log.size()) {
+    std::size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    std::string line = log.substr(start, end - start);
+    if (line.rfind("--- screen ", 0) == 0) {
+      screens.push_back(LogScreen{line, {}});
+    } else if (!screens.empty()) {
+      screens.back().rows.push_back(line);
+    }
+    start = end + 1;
+  }
+  return screens;
+}
+
+std::string Repeated(const std::string& glyph, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += glyph;
+  return text;
+}
+
+TEST_F(ProductDirectory, ClearScreenDrawsTheFramedBackgroundAndTheExitGivesTheScreenBack) {
+  fs::path dir = Bundled("clear",
+                         "TestMode\r\nSetMainBorderTo DOUBLE\r\nSetTopLineTo \"Top line\"\r\n"
+                         "SetBottomLineTo \"Bottom line\"\r\nClearScreen\r\nPressAnyKey\r\n");
+  Outcome run = RunIn(dir, (dir / "SETUP.EXE").string(), {"--headless", "--keys", "Enter", "--screen-log", "screen.log"});
+  EXPECT_EQ(run.exitCode, 31);
+  const std::vector<LogScreen> screens = LogScreens(testing::ReadHostFile(dir / "screen.log"));
+  ASSERT_EQ(screens.size(), 2u);
+  const std::vector<std::string>& shown = screens[0].rows;
+  ASSERT_EQ(shown.size(), 25u);
+  // "Top line" starts at column (80 - 8) / 2, "Bottom line" at (80 - 11) / 2.
+  EXPECT_EQ(shown[0], "╔" + Repeated("═", 35) + "Top line" + Repeated("═", 35) + "╗");
+  EXPECT_EQ(shown[1], "║Press a key to continue." + std::string(54, ' ') + "║");
+  for (int row = 2; row < 24; ++row) EXPECT_EQ(shown[row], "║" + std::string(78, ' ') + "║") << row;
+  EXPECT_EQ(shown[24], "╚" + Repeated("═", 33) + "Bottom line" + Repeated("═", 34) + "╝");
+  // At the end the screen is the one the installer started on.
+  EXPECT_EQ(screens[1].header, "--- screen 2: end, exit code 31 ---");
+  ASSERT_EQ(screens[1].rows.size(), 25u);
+  EXPECT_EQ(screens[1].rows[1], "SETUP");
+  for (int row = 2; row < 25; ++row) EXPECT_EQ(screens[1].rows[row], "") << row;
+}
+
+TEST_F(ProductDirectory, ErrorAfterClearScreenIsAWindowAndTheScreenComesBack) {
+  fs::path dir = Bundled("clearerror", "TestMode\r\nClearScreen\r\nForceError\r\n");
+  Outcome run = RunIn(dir, (dir / "SETUP.EXE").string(), {"--headless", "--keys", "Enter", "--screen-log", "screen.log"});
+  EXPECT_EQ(run.exitCode, 31);
+  EXPECT_EQ(run.out, "\nSETUP\n\n");  // nothing of the report on the console
+  const std::vector<LogScreen> screens = LogScreens(testing::ReadHostFile(dir / "screen.log"));
+  ASSERT_EQ(screens.size(), 2u);
+  const std::vector<std::string>& shown = screens[0].rows;
+  ASSERT_EQ(shown.size(), 25u);
+  // ReportError's lines in a centred window on the background.
+  const std::vector<std::string> box = {
+      "┌────────────────────────────────────┐",
+      "│ On script line 3 we had a problem: │",
+      "│                                    │",
+      "│ Error Code 2172                    │",
+      "│                                    │",
+      "│      Press a key to continue.      │",
+      "└────────────────────────────────────┘",
+  };
+  const std::string margin(21, ' ');
+  for (std::size_t i = 0; i < box.size(); ++i) EXPECT_EQ(shown[9 + i], margin + box[i]) << i;
+  EXPECT_EQ(shown[0], "");
+  EXPECT_EQ(shown[24], "");
+  EXPECT_EQ(screens[1].rows[1], "SETUP");
+  for (int row = 2; row < 25; ++row) EXPECT_EQ(screens[1].rows[row], "") << row;
+}
+
+TEST_F(ProductDirectory, ClearScreenOnExitLeavesABlankScreen) {
+  fs::path dir = Bundled("clearexit", "TestMode\r\nSetClearScreenOnExit On\r\nSetBackgroundCharTo B1\r\nClearScreen\r\n");
+  Outcome run = RunIn(dir, (dir / "SETUP.EXE").string(), {"--headless", "--screen-log", "screen.log"});
+  EXPECT_EQ(run.exitCode, 31);
+  const std::vector<LogScreen> screens = LogScreens(testing::ReadHostFile(dir / "screen.log"));
+  ASSERT_EQ(screens.size(), 1u);
+  ASSERT_EQ(screens[0].rows.size(), 25u);
+  for (int row = 0; row < 25; ++row) EXPECT_EQ(screens[0].rows[row], "") << row;
+}
+
 TEST_F(ProductDirectory, TwoScriptsWithoutAChoiceEndWithMessage30) {
   fs::path dir = Separate("two", "TestMode\r\n");
   fs::copy_file(dir / "INSTALL.INF", dir / "OTHER.INF");
