@@ -2,10 +2,16 @@
 // them, and the run puts back what it found.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <string>
 
 #include "startup/critical_error_run.h"
 #include "startup/installer.h"
+#include "startup/platform/terminal_guard.h"
 #include "startup/platform/test_machine.h"
 
 namespace qm {
@@ -73,6 +79,56 @@ TEST_F(BreakTest, AnInstallerThatGoesAwayPutsThemBackToo) {
     EXPECT_EQ(Disposition(SIGINT), reinterpret_cast<void*>(SIG_IGN));
   }
   EXPECT_EQ(Disposition(SIGINT), reinterpret_cast<void*>(CountInterrupt));
+}
+
+// The full-screen presenter's guard, armed while the break keys are
+// ignored, keeps them ignored and still catches SIGTERM to give the terminal back.
+TEST_F(BreakTest, TheTerminalGuardLeavesIgnoredBreakKeysIgnored) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  void* termBefore = Disposition(SIGTERM);
+  ASSERT_EQ(termBefore, reinterpret_cast<void*>(SIG_DFL));
+  BreakVector breaks;
+  ASSERT_TRUE(breaks.Install());
+  std::string error;
+  ASSERT_TRUE(ArmTerminalRestore(terminal, terminal, nullptr, error)) << error;
+  EXPECT_EQ(Disposition(SIGINT), reinterpret_cast<void*>(SIG_IGN));
+  EXPECT_EQ(Disposition(SIGQUIT), reinterpret_cast<void*>(SIG_IGN));
+  EXPECT_NE(Disposition(SIGTERM), reinterpret_cast<void*>(SIG_DFL));  // the guard's handler
+  EXPECT_NE(Disposition(SIGHUP), reinterpret_cast<void*>(SIG_DFL));
+  std::raise(SIGINT);
+  EXPECT_EQ(interruptsSeen, 0);
+  EXPECT_TRUE(TerminalRestoreArmed());
+  DisarmTerminalRestore();
+  EXPECT_EQ(Disposition(SIGTERM), reinterpret_cast<void*>(SIG_DFL));
+  EXPECT_EQ(Disposition(SIGINT), reinterpret_cast<void*>(SIG_IGN));
+  breaks.Restore();
+  EXPECT_EQ(Disposition(SIGINT), reinterpret_cast<void*>(CountInterrupt));
+  ::close(terminal);
+  ::close(master);
+}
+
+// Without the break keys ignored the guard catches SIGINT as before.
+TEST_F(BreakTest, TheTerminalGuardStillCatchesAnInterruptThatIsNotIgnored) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  std::string error;
+  ASSERT_TRUE(ArmTerminalRestore(terminal, terminal, nullptr, error)) << error;
+  void* during = Disposition(SIGINT);
+  EXPECT_NE(during, reinterpret_cast<void*>(CountInterrupt));
+  EXPECT_NE(during, reinterpret_cast<void*>(SIG_IGN));
+  DisarmTerminalRestore();
+  EXPECT_EQ(Disposition(SIGINT), reinterpret_cast<void*>(CountInterrupt));
+  ::close(terminal);
+  ::close(master);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct GuardState {
   std::size_t leaveLength = 0;
   void (*normalRestore)() = nullptr;
   struct sigaction previous[kSignalCount] = {};
+  bool caught[kSignalCount] = {};  // the guard's handler was put on this signal
 };
 
 GuardState& State() {
@@ -84,7 +85,13 @@ bool ArmTerminalRestore(int inputFd, int outputFd, void (*normalRestore)(), std:
   action.sa_handler = RestoreFromSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;
-  for (int i = 0; i < kSignalCount; ++i) ::sigaction(SignalAt(i), &action, &state.previous[i]);
+  for (int i = 0; i < kSignalCount; ++i) {
+    // An ending signal the process ignores (the installer's Ctrl-C, nohup's
+    // hangup) stays ignored: catching it would let it end the process.
+    ::sigaction(SignalAt(i), nullptr, &state.previous[i]);
+    state.caught[i] = !(i < static_cast<int>(std::size(kEndSignals)) && state.previous[i].sa_handler == SIG_IGN);
+    if (state.caught[i]) ::sigaction(SignalAt(i), &action, nullptr);
+  }
   state.armed.store(true);
   return true;
 }
@@ -100,7 +107,9 @@ void SetTerminalLeaveSequence(const std::string& leaveSequence) {
 void DisarmTerminalRestore() {
   GuardState& state = State();
   if (!state.armed.exchange(false)) return;
-  for (int i = 0; i < kSignalCount; ++i) ::sigaction(SignalAt(i), &state.previous[i], nullptr);
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (state.caught[i]) ::sigaction(SignalAt(i), &state.previous[i], nullptr);
+  }
 }
 
 bool TerminalRestoreArmed() { return State().armed.load(); }

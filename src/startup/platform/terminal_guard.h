@@ -3,7 +3,8 @@
 // full-screen mode: at process exit (through the given normal restore, e.g.
 // endwin), on SIGINT, SIGTERM, SIGHUP and SIGQUIT (then the signal's default
 // action, so the parent sees the conventional status) and on SIGSEGV, SIGBUS,
-// SIGFPE, SIGILL and SIGABRT (then re-raised with the default action).
+// SIGFPE, SIGILL and SIGABRT (then re-raised with the default action). An
+// ending signal that is ignored when the guard is armed stays ignored.
 //
 // The terminal is one per process, so this state is process-wide by nature;
 // only one presenter may arm it at a time.
