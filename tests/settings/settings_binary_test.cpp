@@ -84,7 +84,11 @@ class SettingsScript : public ::testing::Test {
                                 "--script", (root_ / "setup.inf").string(), "-o", (dir / "SETUP.EXE").string()});
     EXPECT_EQ(made.exitCode, 0) << made.err;
     fs::permissions(dir / "SETUP.EXE", fs::perms::owner_exec, fs::perm_options::add);
-    return RunIn(dir, (dir / "SETUP.EXE").string(), {"--headless", "--keys", keys});
+    fs::remove(dir / "screen.log");
+    Outcome run = RunIn(dir, (dir / "SETUP.EXE").string(), {"--headless", "--keys", keys, "--screen-log", "screen.log"});
+    // Reports made once the window system is up are windows: their text is in the screen log.
+    run.out += ReadFile(dir / "screen.log");
+    return run;
   }
 
   fs::path root_;
@@ -121,7 +125,9 @@ TEST_F(SettingsScript, ForceErrorShowsTheSupportInformationExpanded) {
       "ForceError\r\n"
       "[QUILLMARExitCode] := 5\r\n");
   EXPECT_EQ(run.exitCode, 5) << run.out << run.err;
-  EXPECT_NE(run.out.find("\nCall the help desk\nStatus: dontcare\n"), std::string::npos) << run.out;
+  const std::size_t help = run.out.find("│ Call the help desk");
+  ASSERT_NE(help, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("│ Status: dontcare", help), std::string::npos) << run.out;
 }
 
 TEST_F(SettingsScript, ForceErrorWithoutSupportInformationIsError172) {

@@ -91,8 +91,9 @@ class ComputingScript : public ::testing::Test {
 };
 
 TEST_F(ComputingScript, EndsWithTheExitCodeItComputed) {
+  // DelayScreenDraw: the screen is not taken over, so the text stays at exit.
   const fs::path dir = Bundled(
-      "TestMode\r\n"
+      "TestMode\r\nDelayScreenDraw\r\n"
       "[Number1] := 5\r\n"
       "[String1] := Disk 1\r\n"
       "IncrementNumber [Number1]\r\n"
@@ -126,7 +127,8 @@ TEST_F(ComputingScript, DeclaredVariablesCountToo) {
       "[COMMANDLINE5] := [Name]\r\n"
       "IncrementString [COMMANDLINE5]\r\n"
       "[QUILLMARExitCode] := [Count] * 10\r\n"
-      ".L [COMMANDLINE5]\r\n");
+      ".L [COMMANDLINE5]\r\n"
+      "DelayScreenDraw\r\n");  // the screen is not taken over: the text stays at exit
   const fs::path log = root_ / "screens.txt";
   const Outcome run = RunIn(dir, (dir / "SETUP.EXE").string(), {"--headless", "--screen-log", log.string()});
   EXPECT_EQ(run.exitCode, 70) << run.out << run.err;
@@ -158,10 +160,12 @@ TEST_F(ComputingScript, ADivisionByZeroIsReportedOnItsLine) {
       "TestMode\r\n"
       "[QUILLMARExitCode] := 7\r\n"
       "[QUILLMARExitCode] := 5/0\r\n");
-  const Outcome run = RunIn(dir, (dir / "SETUP.EXE").string(), {"--headless", "--keys", "Enter"});
+  const fs::path log = root_ / "screens.txt";
+  const Outcome run = RunIn(dir, (dir / "SETUP.EXE").string(), {"--headless", "--keys", "Enter", "--screen-log", log.string()});
   EXPECT_EQ(run.exitCode, 7) << run.out << run.err;
-  EXPECT_NE(run.out.find("On script line 3"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("Error Code 2234"), std::string::npos) << run.out;
+  // The report is a window: its text is on the screen the run waited on.
+  EXPECT_NE(ReadFile(log).find("On script line 3"), std::string::npos) << ReadFile(log);
+  EXPECT_NE(ReadFile(log).find("Error Code 2234"), std::string::npos) << ReadFile(log);
 }
 
 }  // namespace

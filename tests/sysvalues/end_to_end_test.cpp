@@ -148,10 +148,13 @@ TEST_F(BranchingScript, AMissingDriveLetterIsReportedOnItsLine) {
       "[QUILLMARExitCode] := 9\r\n"
       "[String1] := FREESPACEONDRIVE\r\n"
       "[QUILLMARExitCode] := 3\r\n");
-  const Outcome run = Run(dir, {"--keys", "Enter"});
+  const fs::path log = root_ / "screens.txt";
+  const Outcome run = Run(dir, {"--keys", "Enter", "--screen-log", log.string()});
   EXPECT_EQ(run.exitCode, 9) << run.out << run.err;
-  EXPECT_NE(run.out.find("On script line 3"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("Error Code 2005"), std::string::npos) << run.out;
+  // The report is a window: its text is on the screen the run waited on.
+  const std::string shown = ReadFile(log);
+  EXPECT_NE(shown.find("On script line 3"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Error Code 2005"), std::string::npos) << shown;
 }
 
 }  // namespace
