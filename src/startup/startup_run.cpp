@@ -188,7 +188,6 @@ void StartUp(Installer& installer, const std::vector<std::string>& words, const 
 
   Trace(installer, startup_trace::kWindows);
   StartWindowSystem(installer);
-  PrepareCriticalErrorBox(installer);
   if (line.forcedDrive) {
     installer.forcedDrive.letter = *line.forcedDrive;
     AskForcedDriveKind(installer);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "startup/critical_error_run.h"
 #include "startup/installer.h"
 #include "startup/startup_run.h"
 #include "tui/popup_window.h"
@@ -24,7 +25,7 @@ void StartWindowSystem(Installer& installer) {
   WindowStartup startup;
   startup.kind = DisplayKindFromFacts(installer.machine.Facts(), installer.commandLine.monochrome);
   startup.delayScreenDraw = installer.compileState.flags.delayScreenDraw;
-  // The critical-error box's texts join here once that box is part of the run.
+  startup.prepareCriticalErrorBox = [&installer] { PrepareCriticalErrorBox(installer); };
   startup.uiReady = [&installer] { installer.run.uiReady = true; };
   screen.InitWindows(startup);
   if (screen.ScreenDrawn()) installer.exitState.screenTakenOver = true;
