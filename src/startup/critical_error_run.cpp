@@ -39,12 +39,22 @@ void InstallCriticalErrorHandler(Installer& installer) {
     return alive->Handler()->HandleHook(error);
   });
   state.hookSet_ = true;
+  // The survey's drive probes switch this handler to quiet mode and back.
+  installer.surveyPort.SetQuietModeSwitch([weak](bool quiet) {
+    std::shared_ptr<CriticalErrorState> alive = weak.lock();
+    if (!alive || alive->Handler() == nullptr) return;
+    alive->Handler()->SetMode(quiet ? CriticalErrorMode::kQuiet : CriticalErrorMode::kInteractive);
+  });
 }
 
 void InstallBreakHandlers(Installer& installer) {
   CriticalErrorState& state = StateOf(installer);
   state.Breaks().Install();
-  installer.exitState.restoreControlBreak = [&installer] { RestoreBreakVector(installer); };
+  // Whatever was to run at this exit step before still runs, after ours.
+  installer.exitState.restoreControlBreak = [&installer, before = std::move(installer.exitState.restoreControlBreak)] {
+    RestoreBreakVector(installer);
+    if (before) before();
+  };
 }
 
 void RestoreBreakVector(Installer& installer) {

@@ -357,6 +357,10 @@ int MachineSurveyPort::CursorRow() { return machine_.Video().cursorRow; }
 void MachineSurveyPort::SetCriticalErrorsQuiet(bool quiet) {
   if (quiet == quiet_) return;
   quiet_ = quiet;
+  if (quietSwitch_) {
+    quietSwitch_(quiet);
+    return;
+  }
   DosFileSystem& files = machine_.Files();
   if (quiet) {
     savedHook_ = files.SetCriticalErrorHook([](const CriticalError&) { return CriticalAction::kFail; });

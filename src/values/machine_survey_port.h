@@ -4,6 +4,9 @@
 // single answers.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "startup/platform/dos_files.h"
 #include "startup/platform/machine.h"
 #include "values/survey_port.h"
@@ -42,6 +45,10 @@ class MachineSurveyPort : public SurveyPort {
   bool TakeCriticalErrorFlag() override;
 
   Machine& GetMachine() { return machine_; }
+  // Where the run's own critical-error handler is installed, quiet mode is
+  // its mode (retries, then ignore); without one a hook that fails at once
+  // stands in while quiet.
+  void SetQuietModeSwitch(std::function<void(bool quiet)> quietSwitch) { quietSwitch_ = std::move(quietSwitch); }
 
  private:
   Registers Dos(Registers in);
@@ -53,6 +60,7 @@ class MachineSurveyPort : public SurveyPort {
   bool retraceBit_ = false;
   bool quiet_ = false;
   CriticalErrorHook savedHook_;
+  std::function<void(bool)> quietSwitch_;
 };
 
 }  // namespace qm

@@ -70,6 +70,17 @@ TEST_F(BreakTest, TheExitHandlersRestoreStepPutsTheBreakKeysBack) {
   EXPECT_EQ(Disposition(SIGINT), reinterpret_cast<void*>(CountInterrupt));
 }
 
+TEST_F(BreakTest, AnExitStepSetEarlierStillRunsAfterTheBreakKeysComeBack) {
+  TestMachine test;
+  ASSERT_TRUE(test.Ok()) << test.Error();
+  Installer installer(test.Get());
+  void* seenByEarlierStep = nullptr;
+  installer.exitState.restoreControlBreak = [&] { seenByEarlierStep = Disposition(SIGINT); };
+  InstallBreakHandlers(installer);
+  installer.exitState.restoreControlBreak();
+  EXPECT_EQ(seenByEarlierStep, reinterpret_cast<void*>(CountInterrupt));
+}
+
 TEST_F(BreakTest, AnInstallerThatGoesAwayPutsThemBackToo) {
   {
     TestMachine test;
