@@ -144,10 +144,10 @@ void Screen::RestoreScreenAtExit(bool clearScreenOnExit) {
       }
     }
   }
-  if (uiReady_) {
-    machine_.SetBlink(true);
-    ShowCursor(true);
-  }
+  if (uiReady_) machine_.SetBlink(true);
+  // The start-up hides the cursor before the window system starts: a run
+  // that ends before then shows it again too.
+  if (uiReady_ || !cursorShown_) ShowCursor(true);
 }
 
 ScreenSnapshot Screen::Save() const {

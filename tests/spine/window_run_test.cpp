@@ -127,6 +127,16 @@ TEST_F(WindowRunTest, StartUpReadiesTheWindowsAndDrawsTheBackground) {
   EXPECT_TRUE(machine_->Get().Video().blink);
 }
 
+TEST_F(WindowRunTest, CursorComesBackWhenTheRunEndsBeforeTheWindows) {
+  Machine();
+  Product("TestMode\r\nFooBar\r\n");  // a compile error ends the run before the window system starts
+  EXPECT_EQ(Run({}), 31);
+  EXPECT_FALSE(seen_.reached);
+  const VideoMemory& video = machine_->Get().Video();
+  EXPECT_NE(video.cursorStartLine & 0x20, 0x20);
+  EXPECT_EQ(ScreenNow()[3], "Error Code 2025 on line 2");
+}
+
 TEST_F(WindowRunTest, MessageWidthFollowsTheBordersShown) {
   Machine();
   Product("TestMode\r\nSetPopupBorderTo NONE\r\nBeep\r\n");
