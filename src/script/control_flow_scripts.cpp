@@ -160,7 +160,12 @@ void LoadScriptStatement(Installer& installer) {
   ScriptReaderHooks hooks;
   const std::uint8_t key = installer.scrambleKey;
   hooks.unscramble = [key](std::span<char> chunk) { ScrambleInPlace(chunk, key); };
-  if (!installer.commandLine.compatibleVideo) hooks.setDirectVideo = [&installer](bool on) { installer.directVideo = on; };
+  if (!installer.commandLine.compatibleVideo) {
+    hooks.setDirectVideo = [&installer](bool on) {
+      installer.directVideo = on;
+      installer.ui.screen.SetDirectVideo(on);
+    };
+  }
   ScriptReader reader(script->statements, static_cast<std::uint32_t>(text.size()), hooks);
   const ReadStatus status = ReadScriptText(reader, text, form.scrambled);
   if (status != ReadStatus::kOk || !reader.InCaseBalanced()) {

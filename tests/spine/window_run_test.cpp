@@ -186,6 +186,15 @@ TEST_F(WindowRunTest, ScriptReadSettingOfDirectVideoReachesTheScreen) {
   EXPECT_FALSE(seen_.directVideoLocked);
 }
 
+TEST_F(WindowRunTest, LoadedScriptSettingOfDirectVideoReachesTheScreen) {
+  Machine();
+  ASSERT_TRUE(machine_->WriteHostFile('C', "MORE.SCR", "SetDirectVideo Off\r\nTestMode\r\n"));
+  Product("TestMode\r\nLoadScript C:\\MORE.SCR\r\nBeep\r\n");
+  EXPECT_EQ(Run({}), 31);
+  ASSERT_TRUE(seen_.reached);
+  EXPECT_FALSE(seen_.directVideo);
+}
+
 TEST_F(WindowRunTest, MonochromeSwitchUsesBrightWhiteOnBlack) {
   Machine();
   Product("TestMode\r\nBeep\r\n");
