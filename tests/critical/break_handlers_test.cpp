@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "startup/critical_error_run.h"
 #include "startup/installer.h"
+#include "startup/platform/program_runner.h"
 #include "startup/platform/terminal_guard.h"
 #include "startup/platform/test_machine.h"
 
@@ -90,6 +93,34 @@ TEST_F(BreakTest, AnInstallerThatGoesAwayPutsThemBackToo) {
     EXPECT_EQ(Disposition(SIGINT), reinterpret_cast<void*>(SIG_IGN));
   }
   EXPECT_EQ(Disposition(SIGINT), reinterpret_cast<void*>(CountInterrupt));
+}
+
+// A program the installer starts gets the interrupt key back: Ctrl-C stops
+// that program (and the run sees it was interrupted), never the installer.
+TEST_F(BreakTest, AProgramStartedDuringTheRunCanBeInterrupted) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "qm-break-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path directory = pattern;
+  const fs::path program = directory / "INTR.SH";
+  {
+    std::ofstream out(program);
+    out << "#!/bin/sh\nkill -INT $$\nexit 4\n";
+  }
+  fs::permissions(program, fs::perms::owner_all);
+  BreakVector breaks;
+  ASSERT_TRUE(breaks.Install());
+  ProgramRequest request;
+  request.dosProgram = "C:\\INTR.SH";
+  request.hostProgram = program;
+  request.hostWorkingDirectory = directory;
+  HostProgramRunner runner;
+  ProgramResult result = runner.Run(request);
+  EXPECT_EQ(result.outcome, ProgramOutcome::kInterrupted);
+  EXPECT_EQ(result.exitCode, SIGINT);
+  EXPECT_EQ(Disposition(SIGINT), reinterpret_cast<void*>(SIG_IGN));  // the installer's own stays ignored
+  breaks.Restore();
+  fs::remove_all(directory);
 }
 
 // The full-screen presenter's guard, armed while the break keys are

@@ -69,8 +69,19 @@ ProgramResult HostProgramRunner::Run(const ProgramRequest& request) {
   if (!request.hostWorkingDirectory.empty()) {
     posix_spawn_file_actions_addchdir_np(&actions, request.hostWorkingDirectory.c_str());
   }
+  // The installer ignores the terminal's interrupt and quit keys; the program
+  // it starts gets them back, so that Ctrl-C stops the program, not the run.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
-  int error = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  int error = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
     if (error == ENOEXEC) return ProgramResult{ProgramOutcome::kCannotRun, 0, 11};
