@@ -96,5 +96,23 @@ TEST(SurveyQuietMode, LoadingAScriptFromAnEmptyFloppyShowsTheBoxInTheRun) {
   }
 }
 
+// SetBetaTestMode ON in the script: the extended error first, then the box.
+TEST(SurveyQuietMode, BetaTestModeFromTheScriptShowsTheDiagnosticsFirst) {
+  TestMachine test(EmptyFloppyMachine("Space Esc"));
+  ASSERT_TRUE(test.Ok()) << test.Error();
+  ASSERT_TRUE(test.WriteHostFile('C', "SETUP.EXE",
+                                 testing::InstallerFile(testing::EnglishModule(),
+                                                        "TestMode\r\nSetBetaTestMode ON\r\n[QUILLMARExitCode] := 5\r\n"
+                                                        "LoadScript A:\\MORE.SCR\r\n")));
+  test.Get().Files().SelectDrive('C');
+  StartupOptions startup;
+  EXPECT_EQ(RunInstaller(test.Get(), {}, startup), 5);
+  const std::string log = test.ScreenLogText();
+  EXPECT_TRUE(testing::ShownInOrder(log, "Code: 15h   Class: 05h  Action: 07h  Locus: 02h\n"
+                                         "Diagnostic for beta testers only, Press any key\n"
+                                         "Please close drive A's door or check the disk."))
+      << log;
+}
+
 }  // namespace
 }  // namespace qm
