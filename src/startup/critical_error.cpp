@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <memory>
 
 #include "messages/message_catalog.h"
@@ -143,7 +142,7 @@ CriticalAnswer CriticalErrorHandler::Ask(const CriticalErrorInfo& error) {
     WriteText(kCriticalBoxTopRow + 1, FormatBetaCodeLine(DescribeDosError(dosError)), attention);
     WriteText(kCriticalBoxTopRow + 2, kCriticalBetaLine, attention);
     machine_.Present();
-    machine_.ReadKey();
+    WaitForKey();
   }
 
   std::string line1;
@@ -158,8 +157,7 @@ CriticalAnswer CriticalErrorHandler::Ask(const CriticalErrorInfo& error) {
   machine_.Present();
 
   machine_.FlushKeys();
-  std::uint16_t key = machine_.ReadKey();
-  while ((key & 0xFF) == kCtrlC) key = machine_.ReadKey();  // Ctrl-C does nothing here either
+  const std::uint16_t key = WaitForKey();
 
   saved_->PutBack(machine_);
   machine_.SetCursorPosition(cursorRow, cursorColumn);
@@ -173,6 +171,13 @@ CriticalAnswer CriticalErrorHandler::Ask(const CriticalErrorInfo& error) {
   retries_ = 0;
   flag_ = false;
   return CriticalAnswer::kRetry;
+}
+
+// Ctrl-C is no answer: the key is dropped and the box goes on waiting.
+std::uint16_t CriticalErrorHandler::WaitForKey() {
+  std::uint16_t key = machine_.ReadKey();
+  while ((key & 0xFF) == kCtrlC) key = machine_.ReadKey();
+  return key;
 }
 
 void CriticalErrorHandler::DrawBox(const DisplaySettings& settings) {

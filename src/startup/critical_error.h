@@ -117,6 +117,7 @@ class CriticalErrorHandler {
   void DrawShadow(const DisplaySettings& settings);
   void WriteText(int row, const std::string& text, std::uint8_t attribute);
   void BlankScreen();
+  std::uint16_t WaitForKey();
 
   Machine& machine_;
   CriticalErrorContext context_;

@@ -219,6 +219,16 @@ TEST_F(CriticalErrorTest, RemovingTheBoxGivesBackCellsAndShadowAttributes) {
   EXPECT_FALSE(handler_->Flag());
 }
 
+TEST_F(CriticalErrorTest, CtrlCInTheBoxIsNoAnswer) {
+  Make("CtrlC CtrlC Space");
+  const CriticalErrorInfo notReady{0, 0, 2};
+  for (int i = 0; i < 14; ++i) handler_->Handle(notReady);
+  EXPECT_EQ(handler_->Handle(notReady), CriticalAnswer::kRetry);
+  EXPECT_EQ(test_->KeysLeft(), 0u);  // both Ctrl-C read and passed over, then the retry key
+  EXPECT_EQ(LogDumps().size(), 3u);
+  EXPECT_TRUE(ScreenIsDots(M()));
+}
+
 TEST_F(CriticalErrorTest, NoShadowWhenShadowsAreOff) {
   Make("Space");
   settings_.shadows = false;
