@@ -14,6 +14,3 @@ target_include_directories(qm_dialogs PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_features(qm_dialogs PUBLIC cxx_std_20)
 # The statement reads the Installer (qm_spine, which registers it).
 target_link_libraries(qm_dialogs PUBLIC qm_prompts qm_statements qm_tui qm_values qm_survey qm_interpreter qm_reporter qm_messages qm_platform)
-# The start-up registers the statement, so everything that links the spine
-# links the dialogs; the spine is defined after this folder.
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL target_link_libraries qm_spine PUBLIC qm_dialogs)

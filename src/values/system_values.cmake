@@ -9,6 +9,3 @@ target_include_directories(qm_system_values PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_features(qm_system_values PUBLIC cxx_std_20)
 target_link_libraries(qm_system_values PUBLIC qm_statements qm_values qm_survey qm_reporter qm_tui qm_platform)
 
-# The spine is defined after this directory; link it to this library once the
-# whole source tree is read.
-cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL target_link_libraries qm_spine PUBLIC qm_system_values)
