@@ -28,8 +28,25 @@ struct ChildEnd {
   int signal = 0;
 };
 
+// True once the process ignores SIGINT (its start-up has switched the break
+// keys off), read from the SigIgn mask of /proc/<pid>/status; false after 10 s.
+bool WaitUntilInterruptIgnored(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/status";
+  for (int attempt = 0; attempt < 2000; ++attempt) {
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("SigIgn:", 0) != 0) continue;
+      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      if ((mask & (1ull << (SIGINT - 1))) != 0) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
 // Starts the installer in `directory` (A: there, C: below it) on a headless
-// screen with real time, sends `signals` a little after it started, waits.
+// screen with real time, sends `signals` once its start-up has switched the
+// break keys off (its script then waits 1.5 s), and waits for its end.
 ChildEnd RunAndSignal(const fs::path& directory, std::initializer_list<int> signals) {
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -42,7 +59,7 @@ ChildEnd RunAndSignal(const fs::path& directory, std::initializer_list<int> sign
     ::execl(QUILLMAR_PATH, QUILLMAR_PATH, "--headless", "--real-time", static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_TRUE(WaitUntilInterruptIgnored(pid));
   for (int signalNumber : signals) ::kill(pid, signalNumber);
   int status = 0;
   ::waitpid(pid, &status, 0);
