@@ -330,6 +330,7 @@ TEST(ToolRoundTrip, BundledExecutable) {
   program[0] = 'M';
   program[1] = 'Z';
   WriteBytes(dir / "QM.EXE", program);
+  std::filesystem::permissions(dir / "QM.EXE", std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
   const std::string script = "ClearScreen\r\nPopUp \"Hello\"\r\nEndScript\r\n";
   WriteText(dir / "INSTALL.INF", script);
 
@@ -337,6 +338,9 @@ TEST(ToolRoundTrip, BundledExecutable) {
                             "--script", (dir / "INSTALL.INF").string(), "--library", (dir / "out/PRODUCT.PVL").string(),
                             "--key", "0x5A", "-o", (dir / "INSTALL.EXE").string()});
   ASSERT_EQ(bundle.exitCode, 0) << bundle.output;
+  // A bundle of a runnable installer is runnable itself.
+  EXPECT_NE(std::filesystem::status(dir / "INSTALL.EXE").permissions() & std::filesystem::perms::owner_exec,
+            std::filesystem::perms::none);
 
   std::vector<std::uint8_t> file = ReadBytes(dir / "INSTALL.EXE");
   ASSERT_TRUE(std::equal(program.begin(), program.end(), file.begin()));

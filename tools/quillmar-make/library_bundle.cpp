@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "commands.h"
 #include "library/library_trailer.h"
@@ -77,7 +78,11 @@ void BundleCommand(const BundleArgs& args) {
 
   BuiltProgramFile built = BuildProgramFile(parts);
   if (built.status != BuildStatus::kOk) throw ToolError(args.output + ": " + built.detail);
-  WriteFileAtomically(args.output, built.bytes);
+  // The bundled installer stays runnable when the executable it was built on is.
+  std::error_code statError;
+  auto permissions = std::filesystem::status(args.program, statError).permissions();
+  unsigned mode = statError ? 0644u : static_cast<unsigned>(permissions) & 0777u;
+  WriteFileAtomically(args.output, built.bytes, mode | 0600u);
   std::printf("%s: %zu bytes (installer %zu", args.output.c_str(), built.bytes.size(), program.size());
   if (parts.module) std::printf(", module at %lu", static_cast<unsigned long>(built.trailer.moduleOffset));
   if (parts.scrambledScript) std::printf(", script at %lu", static_cast<unsigned long>(built.trailer.offsets.script));

@@ -10,10 +10,10 @@
 
 namespace qm::tool {
 
-void WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+void WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, unsigned mode) {
   std::filesystem::path temp = target;
   temp += ".partial";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode & 0777));
   if (fd < 0) throw ToolError(target.string() + ": cannot create: " + std::strerror(errno));
   std::size_t done = 0;
   while (done < bytes.size()) {

@@ -10,8 +10,10 @@
 
 namespace qm::tool {
 
-// Throws ToolError naming the path when the file cannot be written.
-void WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+// Throws ToolError naming the path when the file cannot be written. The file
+// gets the permission bits given (less the umask).
+void WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                         unsigned mode = 0644);
 void WriteFileAtomically(const std::filesystem::path& target, const std::string& bytes);
 
 }  // namespace qm::tool
