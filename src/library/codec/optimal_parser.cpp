@@ -1,9 +1,21 @@
 #include "library/codec/optimal_parser.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 namespace qm::codec {
+namespace {
+
+// A step as the 32 bits it occupies in memory.
+inline std::uint32_t StepBits(unsigned length, unsigned distance) {
+  return std::bit_cast<std::uint32_t>(Step{static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(distance)});
+}
+
+constexpr Lanes kLaneIndex = {0, 1, 2, 3};
+
+}  // namespace
 
 BlockMatcher::BlockMatcher(std::span<const std::uint8_t> data, std::size_t start, unsigned maxDistance,
                            unsigned maxDepth, unsigned skipLength)
@@ -47,8 +59,10 @@ void Parser::Parse(std::span<const std::uint8_t> data, const BlockMatches& block
                    std::vector<Step>& steps) {
   constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
   const std::size_t span = block.end - block.start;
-  cost_.assign(span + kMaxMatch + 1, kUnreached);
-  step_.resize(span + kMaxMatch + 1);
+  // The last lanes of a match may look kLanes - 1 positions past its end.
+  cost_.assign(span + kMaxMatch + kLanes, kUnreached);
+  step_.resize(span + kMaxMatch + kLanes);
+  for (unsigned length = kMinMatch; length <= kMaxMatch; ++length) lengthCost_[length] = coder.lengthBits[length];
   // Locals, so the stores below need not reload anything.
   std::uint32_t* const cost = cost_.data();
   Step* const step = step_.data();
@@ -89,10 +103,28 @@ void Parser::Parse(std::span<const std::uint8_t> data, const BlockMatches& block
         if (distance <= kMaxPairDistance) relax(r + 2, base + coder.MatchCost(2, distance), 2, distance);
         ++length;
       }
+      // kLanes consecutive lengths at a time, the lanes past the entry's
+      // length masked off: one loop exit to mispredict per entry instead of
+      // one per length.
+      const unsigned last = m->length;
       const std::uint32_t withDistance = base + coder.longDistanceBits[distance];
-      for (const unsigned last = m->length; length <= last; ++length) {
-        relax(r + length, withDistance + coder.lengthBits[length], length, distance);
+      Lanes laneStep = StepBits(length, distance) + kLaneIndex * StepBits(1, 0);
+      for (; length <= last; length += kLanes) {
+        Lanes oldCost;
+        Lanes oldStep;
+        Lanes lengthCost;
+        std::memcpy(&oldCost, cost + r + length, sizeof oldCost);
+        std::memcpy(&oldStep, step + r + length, sizeof oldStep);
+        std::memcpy(&lengthCost, lengthCost_.data() + length, sizeof lengthCost);
+        const Lanes c = withDistance + lengthCost;
+        const auto better = (c < oldCost) & (length + kLaneIndex <= last);
+        oldCost = better ? c : oldCost;
+        oldStep = better ? laneStep : oldStep;
+        std::memcpy(cost + r + length, &oldCost, sizeof oldCost);
+        std::memcpy(step + r + length, &oldStep, sizeof oldStep);
+        laneStep += kLanes * StepBits(1, 0);
       }
+      length = last + 1;
     }
   }
   // Walk back from the block end, then hand out the steps in order.

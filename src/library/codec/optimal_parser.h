@@ -19,6 +19,7 @@ struct Step {
   std::uint16_t length;
   std::uint16_t distance;
 };
+static_assert(sizeof(Step) == sizeof(std::uint32_t));
 
 struct BlockMatches {
   std::size_t start = 0;
@@ -48,6 +49,10 @@ class BlockMatcher {
   unsigned inherited_ = 0;  // positions still to take their list from the previous one
 };
 
+// Eight costs (or steps) side by side, for relaxing consecutive lengths at once.
+inline constexpr unsigned kLanes = 4;
+using Lanes = std::uint32_t __attribute__((vector_size(kLanes * sizeof(std::uint32_t))));
+
 class Parser {
  public:
   explicit Parser(unsigned niceLength) : niceLength_(niceLength) {}
@@ -60,6 +65,7 @@ class Parser {
   unsigned niceLength_;
   std::vector<std::uint32_t> cost_;
   std::vector<Step> step_;  // the step that reaches each position most cheaply
+  std::array<std::uint32_t, kMaxMatch + kLanes> lengthCost_{};  // bits of each length, as lanes can load them
 };
 
 }  // namespace qm::codec
