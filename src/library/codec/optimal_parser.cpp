@@ -107,6 +107,7 @@ void Parser::Parse(std::span<const std::uint8_t> data, const BlockMatches& block
       // length masked off: one loop exit to mispredict per entry instead of
       // one per length.
       const unsigned last = m->length;
+      const unsigned next = std::max(length, last + 1);  // the loop overshoots by up to kLanes - 1
       const std::uint32_t withDistance = base + coder.longDistanceBits[distance];
       Lanes laneStep = StepBits(length, distance) + kLaneIndex * StepBits(1, 0);
       for (; length <= last; length += kLanes) {
@@ -124,7 +125,7 @@ void Parser::Parse(std::span<const std::uint8_t> data, const BlockMatches& block
         std::memcpy(step + r + length, &oldStep, sizeof oldStep);
         laneStep += kLanes * StepBits(1, 0);
       }
-      length = last + 1;
+      length = next;
     }
   }
   // Walk back from the block end, then hand out the steps in order.

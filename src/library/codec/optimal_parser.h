@@ -49,7 +49,7 @@ class BlockMatcher {
   unsigned inherited_ = 0;  // positions still to take their list from the previous one
 };
 
-// Eight costs (or steps) side by side, for relaxing consecutive lengths at once.
+// Four costs (or steps) side by side, for relaxing consecutive lengths at once.
 inline constexpr unsigned kLanes = 4;
 using Lanes = std::uint32_t __attribute__((vector_size(kLanes * sizeof(std::uint32_t))));
 
