@@ -1,9 +1,6 @@
 // Headless runs of the real quillmar binary on a bundled installer whose
 // script sets settings: the exit message on the way out, the completion
 // status read back as a system value, and the codes of bad settings.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -13,65 +10,24 @@
 #include <string>
 #include <vector>
 
+#include "host_process.h"
+#include "temp_folder.h"
+
 namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return std::move(text).str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-Outcome RunIn(const fs::path& directory, const std::string& program, const std::vector<std::string>& args) {
-  const fs::path outFile = directory / ".stdout";
-  const fs::path errFile = directory / ".stderr";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(directory.c_str()) != 0) ::_exit(127);
-    const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  Outcome outcome;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
-  outcome.out = ReadFile(outFile);
-  outcome.err = ReadFile(errFile);
-  return outcome;
-}
+using test_support::Outcome;
+using test_support::ReadFile;
+using test_support::RunIn;
+using test_support::WriteFile;
 
 class SettingsScript : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qm-settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    ASSERT_TRUE(temp_.Made());
+    root_ = temp_.Path();
   }
 
   // Runs the script bundled with the English module behind the installer.
@@ -91,6 +47,7 @@ class SettingsScript : public ::testing::Test {
     return run;
   }
 
+  test_support::TempFolder temp_{"qm-settings"};
   fs::path root_;
 };
 

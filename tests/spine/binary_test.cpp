@@ -2,9 +2,6 @@
 // with quillmar-make: the installer with its module and script bundled
 // behind it, and the separate-file form (module, scrambled script and a
 // library-carrying installer side by side).
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host_process.h"
 #include "spine_test_support.h"
 
 namespace qm {
@@ -21,45 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs program with args in directory, standard output and error captured.
-Outcome RunIn(const fs::path& directory, const std::string& program, const std::vector<std::string>& args) {
-  fs::path outFile = directory / ".stdout";
-  fs::path errFile = directory / ".stderr";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(directory.c_str()) != 0) ::_exit(127);
-    int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  Outcome outcome;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
-  outcome.out = testing::ReadHostFile(outFile);
-  outcome.err = testing::ReadHostFile(errFile);
-  fs::remove(outFile);
-  fs::remove(errFile);
-  return outcome;
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
+using test_support::Outcome;
+using test_support::RunIn;
+using test_support::WriteFile;
 
 class ProductDirectory : public ::testing::Test {
  protected:
@@ -68,12 +30,12 @@ class ProductDirectory : public ::testing::Test {
     root_ = ::mkdtemp(pattern.data());
     fs::path source = root_ / "source";
     fs::create_directories(source);
-    WriteText(source / "README.TXT", "Read me.\r\n");
-    WriteText(source / "manifest.toml",
+    WriteFile(source / "README.TXT", "Read me.\r\n");
+    WriteFile(source / "manifest.toml",
               "[library]\nname = \"PRODUCT\"\ntitle = \"Test Product\"\nform = \"pvl\"\n\n"
               "[[member]]\nsource = \"README.TXT\"\ngroups = [1]\n");
     ASSERT_EQ(Make({"build-library", (source / "manifest.toml").string(), "-o", (root_ / "lib").string(), "-q"}), 0);
-    WriteText(root_ / "stub.exe", "MZ installer stub");
+    WriteFile(root_ / "stub.exe", "MZ installer stub");
   }
   static void TearDownTestSuite() {
     std::error_code ignored;
@@ -86,7 +48,7 @@ class ProductDirectory : public ::testing::Test {
   fs::path Bundled(const std::string& name, const std::string& script) {
     fs::path dir = root_ / name;
     fs::create_directories(dir);
-    WriteText(root_ / (name + ".inf"), script);
+    WriteFile(root_ / (name + ".inf"), script);
     EXPECT_EQ(Make({"bundle", "--exe", QUILLMAR_PATH, "--module", std::string(QUILLMAR_DATA_DIR) + "/ENGLISH.LRM",
                     "--script", (root_ / (name + ".inf")).string(), "-o", (dir / "SETUP.EXE").string()}),
               0);
@@ -103,7 +65,7 @@ class ProductDirectory : public ::testing::Test {
               0);
     fs::copy_file(fs::path(QUILLMAR_DATA_DIR) / "ENGLISH.LRM", dir / "ENGLISH.LRM");
     fs::copy_file(fs::path(QUILLMAR_DATA_DIR) / "listerrs.idx", dir / "listerrs.idx");
-    WriteText(root_ / (name + ".plain"), script);
+    WriteFile(root_ / (name + ".plain"), script);
     EXPECT_EQ(Make({"scramble", (root_ / (name + ".plain")).string(), "-o", (dir / "INSTALL.INF").string()}), 0);
     return dir;
   }
@@ -271,7 +233,7 @@ TEST_F(ProductDirectory, TwoScriptsWithoutAChoiceEndWithMessage30) {
 TEST_F(ProductDirectory, NoTrailerIs2229) {
   fs::path dir = root_ / "plain";
   fs::create_directories(dir);
-  WriteText(dir / "SETUP.EXE", "MZ without any trailer");
+  WriteFile(dir / "SETUP.EXE", "MZ without any trailer");
   Outcome run = RunIn(dir, QUILLMAR_PATH, {"--headless", "-DPA:\\SETUP.EXE"});
   EXPECT_EQ(run.exitCode, 31);
   EXPECT_EQ(run.out, "\nSETUP\n\nError Code 2229\n\n");

@@ -1,9 +1,6 @@
 // A headless run of the real quillmar binary on a bundled installer whose
 // script loops, branches, calls a procedure and executes a further script;
 // the exit code it ends with proves the path it took.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -14,75 +11,31 @@
 #include <string>
 #include <vector>
 
+#include "host_process.h"
+#include "temp_folder.h"
+
 namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return std::move(text).str();
-}
-
-void WriteAll(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-struct Outcome {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-Outcome RunIn(const fs::path& directory, const std::string& program, const std::vector<std::string>& args) {
-  const fs::path outFile = directory / ".stdout";
-  const fs::path errFile = directory / ".stderr";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(directory.c_str()) != 0) ::_exit(127);
-    int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  Outcome outcome;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
-  outcome.out = ReadAll(outFile);
-  outcome.err = ReadAll(errFile);
-  fs::remove(outFile);
-  fs::remove(errFile);
-  return outcome;
-}
+using test_support::Outcome;
+using test_support::ReadFile;
+using test_support::RunIn;
+using test_support::WriteFile;
 
 class ControlFlowBinary : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qm-flow-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    ASSERT_TRUE(temp_.Made());
+    root_ = temp_.Path();
   }
 
   // The installer bundled with the English module and the script.
   fs::path Bundled(const std::string& script) {
     const fs::path dir = root_ / "product";
     fs::create_directories(dir);
-    WriteAll(root_ / "install.inf", script);
+    WriteFile(root_ / "install.inf", script);
     const Outcome made =
         RunIn(root_, QUILLMAR_MAKE_PATH,
               {"bundle", "--exe", QUILLMAR_PATH, "--module", std::string(QUILLMAR_DATA_DIR) + "/ENGLISH.LRM", "--script",
@@ -92,6 +45,7 @@ class ControlFlowBinary : public ::testing::Test {
     return dir;
   }
 
+  test_support::TempFolder temp_{"qm-flow"};
   fs::path root_;
 };
 
@@ -120,7 +74,7 @@ TEST_F(ControlFlowBinary, ScriptThatLoopsBranchesCallsAndExecutesEndsWithTheCode
       "EndIf\r\n"
       "[QUILLMARExitCode] := [Number2]\r\n";
   const fs::path dir = Bundled(script);
-  WriteAll(root_ / "c" / "PARTS" / "MORE.INF", "IncrementNumber [Number2]\r\n");
+  WriteFile(root_ / "c" / "PARTS" / "MORE.INF", "IncrementNumber [Number2]\r\n");
   const Outcome run =
       RunIn(dir, (dir / "SETUP.EXE").string(), {"--headless", "--drive", "C=" + (root_ / "c").string()});
   EXPECT_EQ(run.exitCode, 42) << run.out << run.err;
