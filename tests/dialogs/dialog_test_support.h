@@ -13,6 +13,7 @@
 
 #include "../prompts/prompts_test_support.h"
 #include "../spine/spine_test_support.h"
+#include "compile_lines.h"
 #include "script/compiler.h"
 #include "script/control_flow.h"
 #include "script/value_statements.h"
@@ -23,27 +24,6 @@
 #include "values/text_expansion.h"
 
 namespace qm::testing {
-
-inline StatementList CompileDialogScript(const std::vector<std::string>& lines) {
-  StatementList list;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    ScriptLine line;
-    if (!lines[i].empty()) line.text = lines[i];
-    line.line = static_cast<std::int16_t>(i);
-    list.push_back(line);
-  }
-  struct Quiet : CompileReporter {
-    void ReportStatementCompileError(int, int) override { ++errors; }
-    void ShowBlockKeywordNotice() override {}
-    void EndErrorReport() override {}
-    void DrawProgress(std::uint32_t, std::uint32_t) override {}
-    int errors = 0;
-  } reporter;
-  CompileState state;
-  EXPECT_EQ(CompileScript(list, state, {}, reporter, {}), CompileResult::kCompiled);
-  EXPECT_EQ(reporter.errors, 0);
-  return list;
-}
 
 class DialogStatementTest : public ::testing::Test {
  protected:
@@ -84,7 +64,7 @@ class DialogStatementTest : public ::testing::Test {
 
   // Runs the lines; the code of the error that abandoned them, or 0.
   int Run(const std::vector<std::string>& lines) {
-    list_ = CompileDialogScript(lines);
+    list_ = test_support::CompileLinesQuietly(lines);
     installer_->run.hotKeyDepth = 1;
     installer_->run.scriptErrorCode = 0;
     abandoned_ = 0;

@@ -10,6 +10,7 @@
 
 #include "../prompts/prompts_test_support.h"
 #include "../spine/spine_test_support.h"
+#include "compile_lines.h"
 #include "script/compiler.h"
 #include "script/control_flow.h"
 #include "script/settings_statements.h"
@@ -23,27 +24,6 @@
 
 namespace qm::testing {
 namespace {
-
-StatementList CompileMenuScript(const std::vector<std::string>& lines) {
-  StatementList list;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    ScriptLine line;
-    if (!lines[i].empty()) line.text = lines[i];
-    line.line = static_cast<std::int16_t>(i);
-    list.push_back(line);
-  }
-  struct Quiet : CompileReporter {
-    void ReportStatementCompileError(int, int) override { ++errors; }
-    void ShowBlockKeywordNotice() override {}
-    void EndErrorReport() override {}
-    void DrawProgress(std::uint32_t, std::uint32_t) override {}
-    int errors = 0;
-  } reporter;
-  CompileState state;
-  EXPECT_EQ(CompileScript(list, state, {}, reporter, {}), CompileResult::kCompiled);
-  EXPECT_EQ(reporter.errors, 0);
-  return list;
-}
 
 // An installer on a test machine with the statements registered. Scripts run
 // as a nested run, so that a reported error abandons the script and leaves
@@ -79,7 +59,7 @@ class MenuStatementTest : public ::testing::Test {
 
   // Runs the lines; the code of the error that abandoned them, or 0.
   int Run(const std::vector<std::string>& lines) {
-    list_ = CompileMenuScript(lines);
+    list_ = test_support::CompileLinesQuietly(lines);
     installer_->run.hotKeyDepth = 1;
     installer_->run.scriptErrorCode = 0;
     abandoned_ = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../spine/spine_test_support.h"
+#include "compile_lines.h"
 #include "script/compiler.h"
 #include "script/settings_statements.h"
 #include "startup/installer.h"
@@ -24,28 +25,6 @@ inline std::string ManyEnterKeys() {
   std::string keys;
   for (int i = 0; i < 2000; ++i) keys += i == 0 ? "Enter" : " Enter";
   return keys;
-}
-
-// The lines as a compiled main script.
-inline StatementList CompileLines(const std::vector<std::string>& lines) {
-  StatementList list;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    ScriptLine line;
-    if (!lines[i].empty()) line.text = lines[i];
-    line.line = static_cast<std::int16_t>(i);
-    list.push_back(line);
-  }
-  struct Quiet : CompileReporter {
-    void ReportStatementCompileError(int, int) override { ++errors; }
-    void ShowBlockKeywordNotice() override {}
-    void EndErrorReport() override {}
-    void DrawProgress(std::uint32_t, std::uint32_t) override {}
-    int errors = 0;
-  } reporter;
-  CompileState state;
-  EXPECT_EQ(CompileScript(list, state, {}, reporter, {}), CompileResult::kCompiled);
-  EXPECT_EQ(reporter.errors, 0);
-  return list;
 }
 
 class SettingsFixture : public ::testing::Test {
@@ -72,7 +51,7 @@ class SettingsFixture : public ::testing::Test {
 
   // Runs the lines; the code of the error that abandoned them, or 0.
   int Run(const std::vector<std::string>& lines) {
-    list_ = CompileLines(lines);
+    list_ = test_support::CompileLinesQuietly(lines);
     installer_->run.hotKeyDepth = 1;
     installer_->run.scriptErrorCode = 0;
     abandoned_ = 0;
