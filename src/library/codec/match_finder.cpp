@@ -57,22 +57,23 @@ std::size_t MatchFinder::Descend(std::size_t pos, unsigned limit, unsigned best,
   const unsigned h = Hash3(pos);
   std::uint32_t candidate = head3_[h];
   head3_[h] = static_cast<std::uint32_t>(pos);
-  // Where the next node found smaller [0] (larger [1]) than pos gets hung:
-  // first the new root's own child slots, then the inner child of the last
-  // node that went to that side. The side is an index, not a branch: it
-  // follows the data and would be mispredicted half the time.
-  std::uint32_t* slot[2] = {tree + 2 * (pos & kSlotMask), tree + 2 * (pos & kSlotMask) + 1};
-  unsigned sideLength[2] = {0, 0};  // common prefix with everything on each side
+  // Where the next node found smaller (larger) than pos gets hung: first the
+  // new root's own child slots, then the inner child of the last node that
+  // went to that side.
+  std::uint32_t* smallerSlot = tree + 2 * (pos & kSlotMask);
+  std::uint32_t* largerSlot = smallerSlot + 1;
+  unsigned smallerLength = 0;  // common prefix with everything on the smaller side
+  unsigned largerLength = 0;
   const std::uint8_t* const cur = data + pos;
   unsigned depth = maxDepth_;
   for (;;) {
     if (candidate == kNone || pos - candidate > maxDistance || depth-- == 0) {
-      *slot[0] = kNone;
-      *slot[1] = kNone;
+      *smallerSlot = kNone;
+      *largerSlot = kNone;
       break;
     }
     std::uint32_t* const node = tree + 2 * (candidate & kSlotMask);
-    const unsigned length = CommonLength(cur, data + candidate, std::min(sideLength[0], sideLength[1]), limit);
+    const unsigned length = CommonLength(cur, data + candidate, std::min(smallerLength, largerLength), limit);
     if constexpr (kReport) {
       if (length > best && count < kMaxMatches) {
         out[count++] = Match{static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(pos - candidate)};
@@ -81,17 +82,21 @@ std::size_t MatchFinder::Descend(std::size_t pos, unsigned limit, unsigned best,
     }
     if (length == limit) {
       // Equal as far as we compare: pos takes the candidate's place.
-      *slot[0] = node[0];
-      *slot[1] = node[1];
+      *smallerSlot = node[0];
+      *largerSlot = node[1];
       break;
     }
-    // A smaller candidate hangs on the smaller side and the search goes on
-    // in its larger child; a larger one the other way round.
-    const unsigned side = data[candidate + length] < cur[length] ? 0 : 1;
-    *slot[side] = candidate;
-    slot[side] = &node[1 - side];
-    candidate = node[1 - side];
-    sideLength[side] = length;
+    if (data[candidate + length] < cur[length]) {
+      *smallerSlot = candidate;
+      smallerSlot = &node[1];
+      candidate = node[1];
+      smallerLength = length;
+    } else {
+      *largerSlot = candidate;
+      largerSlot = &node[0];
+      candidate = node[0];
+      largerLength = length;
+    }
   }
   return count;
 }
