@@ -12,6 +12,7 @@
 
 #include "messages/language_module_file.h"
 #include "messages/message_catalog.h"
+#include "screen_dumps.h"
 #include "startup/critical_error.h"
 #include "startup/critical_error_run.h"
 #include "startup/installer.h"
@@ -34,23 +35,8 @@ void LoadEnglish(MessageCatalog& catalog) {
   catalog.Load(std::move(loaded.module.index), std::move(loaded.module.textArea));
 }
 
-struct Dump {
-  std::string header;
-  std::vector<std::string> rows;
-};
-
-std::vector<Dump> Dumps(const std::string& log) {
-  std::vector<Dump> dumps;
-  std::istringstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("--- screen ", 0) == 0) {
-      dumps.push_back(Dump{line, {}});
-    } else if (!dumps.empty()) {
-      dumps.back().rows.push_back(line);
-    }
-  }
-  return dumps;
-}
+using test_support::Dump;
+using test_support::Dumps;
 
 constexpr const char* kDoorLineA = "Please close drive A's door or check the disk.";
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../spine/spine_test_support.h"
+#include "screen_dumps.h"
 #include "startup/installer.h"
 #include "startup/platform/screen_log.h"
 #include "startup/startup_run.h"
@@ -20,23 +21,8 @@
 namespace qm::testing {
 namespace {
 
-struct Dump {
-  std::string header;
-  std::vector<std::string> rows;
-};
-
-std::vector<Dump> Dumps(const std::string& log) {
-  std::vector<Dump> dumps;
-  std::istringstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("--- screen ", 0) == 0) {
-      dumps.push_back(Dump{line, {}});
-    } else if (!dumps.empty()) {
-      dumps.back().rows.push_back(line);
-    }
-  }
-  return dumps;
-}
+using test_support::Dump;
+using test_support::Dumps;
 
 // The view's frame as the screen log shows it: the double border, the title
 // with its keys, the lines after a one-blank margin, the scroll tag.
