@@ -29,10 +29,11 @@ struct EncoderEffort {
   unsigned threads = 0;       // 0: one per processor, at most kMaxThreads
 };
 
-// Segments are an eighth of the input, between 16 and 64 KB: small files
-// still spread over a few threads, large ones pay little for the restarts.
+// Segments are an eighth of the input, between 16 and 256 KB: small files
+// still spread over a few threads, large ones pay little for the restarts
+// (each refills the match finder with the window before it).
 inline constexpr std::size_t kMinSegmentSize = 16 * 1024;
-inline constexpr std::size_t kMaxSegmentSize = 64 * 1024;
+inline constexpr std::size_t kMaxSegmentSize = 256 * 1024;
 inline std::size_t SegmentSize(std::size_t inputSize) {
   const std::size_t eighth = (inputSize / 8 + 1023) / 1024 * 1024;
   return eighth < kMinSegmentSize ? kMinSegmentSize : eighth > kMaxSegmentSize ? kMaxSegmentSize : eighth;
