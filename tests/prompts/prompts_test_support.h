@@ -14,6 +14,7 @@
 
 #include "messages/language_module_file.h"
 #include "messages/message_catalog.h"
+#include "screen_dumps.h"
 #include "startup/platform/run_end.h"
 #include "startup/platform/screen_log.h"
 #include "startup/platform/test_machine.h"
@@ -47,23 +48,8 @@ inline std::vector<std::string> ScreenRows(const VideoMemory& video) {
 }
 
 // The screen-log dumps: for each, its header and its 25 rows.
-struct Dump {
-  std::string header;
-  std::vector<std::string> rows;
-};
-
-inline std::vector<Dump> Dumps(const std::string& log) {
-  std::vector<Dump> dumps;
-  std::istringstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("--- screen ", 0) == 0) {
-      dumps.push_back(Dump{line, {}});
-    } else if (!dumps.empty()) {
-      dumps.back().rows.push_back(line);
-    }
-  }
-  return dumps;
-}
+using test_support::Dump;
+using test_support::Dumps;
 
 // The attribute byte of a cell.
 inline std::uint8_t AttributeAt(const VideoMemory& video, int row, int column) {
