@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host_process.h"
+#include "bundled_product.h"
 #include "temp_folder.h"
 
 namespace qm {
@@ -20,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using test_support::Outcome;
-using test_support::ReadFile;
 using test_support::RunIn;
 using test_support::WriteFile;
 
@@ -33,16 +33,10 @@ class ControlFlowBinary : public ::testing::Test {
 
   // The installer bundled with the English module and the script.
   fs::path Bundled(const std::string& script) {
-    const fs::path dir = root_ / "product";
-    fs::create_directories(dir);
-    WriteFile(root_ / "install.inf", script);
-    const Outcome made =
-        RunIn(root_, QUILLMAR_MAKE_PATH,
-              {"bundle", "--exe", QUILLMAR_PATH, "--module", std::string(QUILLMAR_DATA_DIR) + "/ENGLISH.LRM", "--script",
-               (root_ / "install.inf").string(), "-o", (dir / "SETUP.EXE").string()});
-    EXPECT_EQ(made.exitCode, 0) << made.err;
-    fs::permissions(dir / "SETUP.EXE", fs::perms::owner_exec, fs::perm_options::add);
-    return dir;
+    const test_support::BundledProduct product =
+        test_support::BundleProduct(root_, script, QUILLMAR_MAKE_PATH, QUILLMAR_PATH, QUILLMAR_DATA_DIR);
+    EXPECT_EQ(product.made.exitCode, 0) << product.made.err;
+    return product.directory;
   }
 
   test_support::TempFolder temp_{"qm-flow"};
