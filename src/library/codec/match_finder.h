@@ -37,19 +37,20 @@ class MatchFinder {
   static constexpr std::size_t kMaxMatches = 64;
 
  private:
-  static constexpr unsigned kHashBits = 14;
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-  // Twice the largest window, so a node's slots are never those of a position
-  // still inside the window.
-  static constexpr std::size_t kSlotMask = 8191;
 
   unsigned Hash3(std::size_t pos) const;
-  template <bool kReport>
+  template <bool kReport, bool kFar>
   std::size_t Descend(std::size_t pos, unsigned limit, unsigned best, Match* out, std::size_t count);
 
   std::span<const std::uint8_t> data_;
   unsigned maxDistance_;
   unsigned maxDepth_;
+  // Tables sized to the window, so the small dictionaries work in less cache:
+  // a few hash slots per position, and tree slots for twice the window, so a
+  // node's slots are never those of a position still inside it.
+  unsigned hashBits_;
+  unsigned slotMask_;
   std::vector<std::uint16_t> head2_;  // last position of each byte pair, modulo 65536
   std::vector<std::uint32_t> head3_;  // root of the tree of each 3-byte hash
   std::vector<std::uint32_t> tree_;   // per slot: the smaller and the larger child

@@ -27,32 +27,41 @@ void BlockMatcher::Fill(std::size_t start, std::size_t end, BlockMatches& block)
   end = std::min(end, size_);
   block.start = start;
   block.end = end;
-  block.first.clear();
-  block.matches.clear();
-  block.first.reserve(end - start + 1);
+  block.first.resize(end - start + 1);
+  // The finder writes straight into the list, which grows ahead of it.
+  std::vector<Match>& matches = block.matches;
+  if (matches.size() < MatchFinder::kMaxMatches) matches.resize(4 * (end - start) + MatchFinder::kMaxMatches);
+  std::uint32_t* const first = block.first.data();
+  std::size_t used = 0;
+  std::size_t previous = 0;  // where the previous position's list starts
   for (std::size_t pos = start; pos < end; ++pos) {
-    block.first.push_back(static_cast<std::uint32_t>(block.matches.size()));
+    if (matches.size() - used < 2 * MatchFinder::kMaxMatches) matches.resize(2 * matches.size());
+    Match* const out = matches.data() + used;
+    first[pos - start] = static_cast<std::uint32_t>(used);
+    std::size_t count;
     if (inherited_ > 0) {
       --inherited_;
       finder_.Insert(pos);
-      std::size_t kept = 0;
+      // The previous list, one byte shorter; the previous list of the first
+      // position of a block is kept in carry_.
+      const Match* const from = pos == start ? carry_.data() : matches.data() + previous;
+      count = 0;
       for (std::size_t i = 0; i < carryCount_; ++i) {
-        if (carry_[i].length > kMinMatch) {
-          carry_[kept] = Match{static_cast<std::uint16_t>(carry_[i].length - 1), carry_[i].distance};
-          ++kept;
-        }
+        out[count] = Match{static_cast<std::uint16_t>(from[i].length - 1), from[i].distance};
+        count += from[i].length > kMinMatch;
       }
-      carryCount_ = kept;
     } else {
-      carryCount_ = finder_.Find(pos, carry_.data());
-      if (carryCount_ > 0 && carry_[carryCount_ - 1].length >= skipLength_) {
-        inherited_ = carry_[carryCount_ - 1].length - 1u;
-      }
+      count = finder_.Find(pos, out);
+      if (count > 0 && out[count - 1].length >= skipLength_) inherited_ = out[count - 1].length - 1u;
     }
-    // A few entries at most: a plain loop beats a call to memmove.
-    for (std::size_t i = 0; i < carryCount_; ++i) block.matches.push_back(carry_[i]);
+    carryCount_ = count;
+    previous = used;
+    used += count;
   }
-  block.first.push_back(static_cast<std::uint32_t>(block.matches.size()));
+  first[end - start] = static_cast<std::uint32_t>(used);
+  // The last list, for a block that continues inside its match.
+  std::copy_n(matches.data() + previous, carryCount_, carry_.data());
+  matches.resize(used);
 }
 
 void Parser::Parse(std::span<const std::uint8_t> data, const BlockMatches& block, const StreamCoder& coder,
