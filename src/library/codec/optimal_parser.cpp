@@ -59,8 +59,8 @@ void BlockMatcher::Fill(std::size_t start, std::size_t end, BlockMatches& block)
     used += count;
   }
   first[end - start] = static_cast<std::uint32_t>(used);
-  // The last list, for a block that continues inside its match.
-  std::copy_n(matches.data() + previous, carryCount_, carry_.data());
+  // The last list, for a next block that starts inside its match.
+  if (end > start) std::copy_n(matches.data() + previous, carryCount_, carry_.data());
   matches.resize(used);
 }
 
