@@ -144,16 +144,19 @@ std::size_t MatchFinder::Descend(std::size_t pos, unsigned limit, unsigned best,
   return count;
 }
 
+template <bool kReport>
+std::size_t MatchFinder::DescendAt(std::size_t pos, unsigned limit, unsigned best, Match* out, std::size_t count) {
+  // Far from the end, whole words may be read past the longest match.
+  if (pos + kMaxMatch + 8 <= data_.size()) return Descend<kReport, true>(pos, limit, best, out, count);
+  return Descend<kReport, false>(pos, limit, best, out, count);
+}
+
 void MatchFinder::Insert(std::size_t pos) {
   const std::size_t size = data_.size();
   if (pos + 1 < size) head2_[data_[pos] | data_[pos + 1] << 8] = static_cast<std::uint16_t>(pos);
   if (pos + 3 <= size) {
     const unsigned limit = static_cast<unsigned>(std::min<std::size_t>(kMaxMatch, size - pos));
-    if (pos + kMaxMatch + 8 <= size) {
-      Descend<false, true>(pos, limit, 0, nullptr, 0);
-    } else {
-      Descend<false, false>(pos, limit, 0, nullptr, 0);
-    }
+    DescendAt<false>(pos, limit, 0, nullptr, 0);
   }
 }
 
@@ -176,9 +179,7 @@ std::size_t MatchFinder::Find(std::size_t pos, Match* out) {
   const bool isPair = inReach & (data[pair] == data[pos]) & (data[pair + 1] == data[pos + 1]) & !third;
   out[0] = Match{2, static_cast<std::uint16_t>(pairDistance)};
   const std::size_t count = isPair ? 1 : 0;
-  if (pos + kMaxMatch + 8 <= size) return Descend<true, true>(pos, limit, 2, out, count);
-  if (limit >= 3) return Descend<true, false>(pos, limit, 2, out, count);
-  return count;
+  return limit >= 3 ? DescendAt<true>(pos, limit, 2, out, count) : count;
 }
 
 }  // namespace qm::codec

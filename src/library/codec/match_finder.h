@@ -42,6 +42,8 @@ class MatchFinder {
   unsigned Hash3(std::size_t pos) const;
   template <bool kReport, bool kFar>
   std::size_t Descend(std::size_t pos, unsigned limit, unsigned best, Match* out, std::size_t count);
+  template <bool kReport>
+  std::size_t DescendAt(std::size_t pos, unsigned limit, unsigned best, Match* out, std::size_t count);
 
   std::span<const std::uint8_t> data_;
   unsigned maxDistance_;
