@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "messages/language_module_file.h"
+#include "english_module.h"
 #include "messages/message_catalog.h"
 #include "screen_dumps.h"
 #include "startup/critical_error.h"
@@ -25,15 +23,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-void LoadEnglish(MessageCatalog& catalog) {
-  std::ifstream in(std::filesystem::path(QUILLMAR_DATA_DIR) / "ENGLISH.LRM", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string bytes = std::move(text).str();
-  ModuleLoadResult loaded = ReadLanguageModule(
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  catalog.Load(std::move(loaded.module.index), std::move(loaded.module.textArea));
-}
+using test_support::LoadEnglish;
 
 using test_support::Dump;
 using test_support::Dumps;

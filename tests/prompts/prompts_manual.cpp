@@ -5,15 +5,12 @@
 //
 //   prompts_manual
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "english_module.h"
 #include "messages/error_reporter.h"
-#include "messages/language_module_file.h"
 #include "startup/platform/machine.h"
 #include "startup/platform/ncurses_presenter.h"
 #include "startup/platform/run_end.h"
@@ -23,14 +20,11 @@
 #include "tui/reporter_windows.h"
 
 int main() {
-  std::ifstream in(std::filesystem::path(QUILLMAR_DATA_DIR) / "ENGLISH.LRM", std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  const std::string module = std::move(bytes).str();
-  qm::ModuleLoadResult loaded = qm::ReadLanguageModule(
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(module.data()), module.size()));
   qm::MessageCatalog catalog;
-  catalog.Load(std::move(loaded.module.index), std::move(loaded.module.textArea));
+  if (!qm::test_support::LoadEnglish(catalog)) {
+    std::cerr << "prompts_manual: cannot read ENGLISH.LRM\n";
+    return 255;
+  }
 
   std::string error;
   qm::MachineParts parts;

@@ -14,6 +14,7 @@
 
 #include "messages/language_module_file.h"
 #include "messages/message_catalog.h"
+#include "english_module.h"
 #include "screen_dumps.h"
 #include "startup/platform/run_end.h"
 #include "startup/platform/screen_log.h"
@@ -25,19 +26,8 @@
 
 namespace qm::testing {
 
-inline std::string ReadDataFile(const char* name) {
-  std::ifstream in(std::filesystem::path(QUILLMAR_DATA_DIR) / name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return std::move(text).str();
-}
-
-inline void LoadEnglish(MessageCatalog& catalog) {
-  const std::string bytes = ReadDataFile("ENGLISH.LRM");
-  ModuleLoadResult loaded = ReadLanguageModule(
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  catalog.Load(std::move(loaded.module.index), std::move(loaded.module.textArea));
-}
+using test_support::LoadEnglish;
+using test_support::ReadDataFile;
 
 // Rows of the screen as the screen log writes them.
 inline std::vector<std::string> ScreenRows(const VideoMemory& video) {

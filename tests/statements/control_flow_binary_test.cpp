@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "host_process.h"
-#include "bundled_product.h"
-#include "temp_folder.h"
+#include "bundled_product_test.h"
 
 namespace qm {
 namespace {
@@ -24,24 +23,7 @@ using test_support::Outcome;
 using test_support::RunIn;
 using test_support::WriteFile;
 
-class ControlFlowBinary : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(temp_.Made());
-    root_ = temp_.Path();
-  }
-
-  // The installer bundled with the English module and the script.
-  fs::path Bundled(const std::string& script) {
-    const test_support::BundledProduct product =
-        test_support::BundleProduct(root_, script, QUILLMAR_MAKE_PATH, QUILLMAR_PATH, QUILLMAR_DATA_DIR);
-    EXPECT_EQ(product.made.exitCode, 0) << product.made.err;
-    return product.directory;
-  }
-
-  test_support::TempFolder temp_{"qm-flow"};
-  fs::path root_;
-};
+using ControlFlowBinary = test_support::BundledProductTest;
 
 TEST_F(ControlFlowBinary, ScriptThatLoopsBranchesCallsAndExecutesEndsWithTheCodeItComputed) {
   const std::string script =

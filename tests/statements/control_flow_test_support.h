@@ -9,11 +9,10 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "messages/language_module_file.h"
+#include "english_module.h"
 #include "script/compiler.h"
 #include "script/control_flow.h"
 #include "script/value_statements.h"
@@ -25,13 +24,6 @@
 
 namespace qm::test {
 
-inline std::string ReadControlFlowDataFile(const char* name) {
-  std::ifstream in(std::filesystem::path(QUILLMAR_DATA_DIR) / name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return std::move(text).str();
-}
-
 class ControlFlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,11 +33,7 @@ class ControlFlowTest : public ::testing::Test {
     ASSERT_TRUE(machine_->Ok()) << machine_->Error();
     installer_ = std::make_unique<Installer>(machine_->Get());
     Installer& in = *installer_;
-    const std::string module = ReadControlFlowDataFile("ENGLISH.LRM");
-    ModuleLoadResult loaded = ReadLanguageModule(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(module.data()), module.size()));
-    ASSERT_EQ(loaded.status, ModuleLoadStatus::kLoaded);
-    in.catalog.Load(std::move(loaded.module.index), std::move(loaded.module.textArea));
+    ASSERT_TRUE(test_support::LoadEnglish(in.catalog));
     in.variables.SetLetters(in.catalog.YesLetter(), in.catalog.NoLetter());
 
     in.run.uiReady = true;

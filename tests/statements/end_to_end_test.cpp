@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "host_process.h"
-#include "bundled_product.h"
-#include "temp_folder.h"
+#include "bundled_product_test.h"
 
 namespace qm {
 namespace {
@@ -23,24 +22,7 @@ using test_support::Outcome;
 using test_support::ReadFile;
 using test_support::RunIn;
 
-class ComputingScript : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(temp_.Made());
-    root_ = temp_.Path();
-  }
-
-  // The installer bundled with the English module and the script.
-  fs::path Bundled(const std::string& script) {
-    const test_support::BundledProduct product =
-        test_support::BundleProduct(root_, script, QUILLMAR_MAKE_PATH, QUILLMAR_PATH, QUILLMAR_DATA_DIR);
-    EXPECT_EQ(product.made.exitCode, 0) << product.made.err;
-    return product.directory;
-  }
-
-  test_support::TempFolder temp_{"qm-statements"};
-  fs::path root_;
-};
+using ComputingScript = test_support::BundledProductTest;
 
 TEST_F(ComputingScript, EndsWithTheExitCodeItComputed) {
   // DelayScreenDraw: the screen is not taken over, so the text stays at exit.

@@ -6,13 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "messages/language_module_file.h"
+#include "english_module.h"
 #include "script/keyword_table.h"
 #include "script/scramble.h"
 #include "script/value_statements.h"
@@ -22,24 +20,13 @@
 
 namespace qm::test {
 
-inline std::string ReadDataFile(const char* name) {
-  std::ifstream in(std::filesystem::path(QUILLMAR_DATA_DIR) / name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return std::move(text).str();
-}
-
 class StatementsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(machine_.Ok()) << machine_.Error();
     installer_ = std::make_unique<Installer>(machine_.Get());
     Installer& in = *installer_;
-    const std::string module = ReadDataFile("ENGLISH.LRM");
-    ModuleLoadResult loaded = ReadLanguageModule(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(module.data()), module.size()));
-    ASSERT_EQ(loaded.status, ModuleLoadStatus::kLoaded);
-    in.catalog.Load(std::move(loaded.module.index), std::move(loaded.module.textArea));
+    ASSERT_TRUE(test_support::LoadEnglish(in.catalog));
     in.variables.SetLetters(in.catalog.YesLetter(), in.catalog.NoLetter());
     in.scrambleKey = kDefaultScrambleKey;
     in.survey.profile.processor = ProcessorClass::k80486;

@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "host_process.h"
-#include "bundled_product.h"
-#include "temp_folder.h"
+#include "bundled_product_test.h"
 
 namespace qm {
 namespace {
@@ -24,20 +23,11 @@ using test_support::ReadFile;
 using test_support::RunIn;
 using test_support::WriteFile;
 
-class BranchingScript : public ::testing::Test {
+class BranchingScript : public test_support::BundledProductTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(temp_.Made());
-    root_ = temp_.Path();
+    BundledProductTest::SetUp();
     fs::create_directories(root_ / "drive_c");
-  }
-
-  // The installer bundled with the English module and the script.
-  fs::path Bundled(const std::string& script) {
-    const test_support::BundledProduct product =
-        test_support::BundleProduct(root_, script, QUILLMAR_MAKE_PATH, QUILLMAR_PATH, QUILLMAR_DATA_DIR);
-    EXPECT_EQ(product.made.exitCode, 0) << product.made.err;
-    return product.directory;
   }
 
   Outcome Run(const fs::path& dir, std::vector<std::string> extra = {}) {
@@ -45,9 +35,6 @@ class BranchingScript : public ::testing::Test {
     args.insert(args.end(), extra.begin(), extra.end());
     return RunIn(dir, (dir / "SETUP.EXE").string(), args);
   }
-
-  test_support::TempFolder temp_{"qm-sysvalues"};
-  fs::path root_;
 };
 
 TEST_F(BranchingScript, EndsWithTheExitCodeItsTestsChose) {
