@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "messages/error_index_file.h"
-#include "startup/platform/run_end.h"
+#include "base/run_end.h"
 
 namespace qm {
 namespace {

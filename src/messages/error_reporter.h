@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "messages/message_catalog.h"
-#include "startup/platform/machine.h"
+#include "machine/machine.h"
 
 namespace qm {
 

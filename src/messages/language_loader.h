@@ -11,7 +11,7 @@
 
 #include "messages/language_module_file.h"
 #include "messages/message_catalog.h"
-#include "startup/platform/dos_files.h"
+#include "machine/dos_files.h"
 
 namespace qm {
 

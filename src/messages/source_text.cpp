@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "startup/platform/cp437.h"
+#include "machine/cp437.h"
 
 namespace qm {
 

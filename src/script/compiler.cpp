@@ -1,7 +1,7 @@
 #include "script/compiler.h"
 
 #include "script/keyword_table.h"
-#include "script/text_compare.h"
+#include "base/ascii_text.h"
 
 namespace qm {
 

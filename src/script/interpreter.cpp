@@ -1,6 +1,6 @@
 #include "script/interpreter.h"
 
-#include "script/text_compare.h"
+#include "base/ascii_text.h"
 
 namespace qm {
 namespace {

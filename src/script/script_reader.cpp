@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "script/text_compare.h"
+#include "base/ascii_text.h"
 
 namespace qm {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "messages/language_loader.h"
-#include "script/scramble.h"
-#include "script/text_compare.h"
-#include "startup/platform/run_end.h"
+#include "library/scramble.h"
+#include "base/ascii_text.h"
+#include "base/run_end.h"
 
 namespace qm {
 namespace {

@@ -18,7 +18,7 @@
 #include "messages/message_catalog.h"
 #include "script/script_line.h"
 #include "script/script_reader.h"
-#include "startup/platform/machine.h"
+#include "machine/machine.h"
 
 namespace qm {
 

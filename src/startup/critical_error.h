@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "startup/platform/dos_files.h"
-#include "startup/platform/machine.h"
+#include "machine/dos_files.h"
+#include "machine/machine.h"
 #include "tui/display_settings.h"
 
 namespace qm {

@@ -1,7 +1,7 @@
 #include "startup/critical_error_run.h"
 
-#include "startup/installer.h"
-#include "startup/platform/run_end.h"
+#include "run/installer.h"
+#include "base/run_end.h"
 
 namespace qm {
 namespace {

@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "startup/host_options.h"
-#include "startup/platform/host_machine.h"
-#include "startup/platform/run_end.h"
+#include "machine/host_machine.h"
+#include "base/run_end.h"
 
 namespace qm {
 namespace {

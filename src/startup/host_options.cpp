@@ -6,8 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "startup/platform/machine_config.h"
-#include "startup/platform/machine_text.h"
+#include "machine/machine_config.h"
+#include "machine/machine_text.h"
 
 #ifndef QUILLMAR_VERSION
 #define QUILLMAR_VERSION "0.0.0"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "startup/platform/host_machine.h"
+#include "machine/host_machine.h"
 
 namespace qm {
 

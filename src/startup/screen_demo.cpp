@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "startup/host_entry.h"
-#include "startup/platform/key_script.h"
-#include "startup/platform/presenter.h"
+#include "machine/key_script.h"
+#include "machine/presenter.h"
 
 namespace qm {
 namespace {

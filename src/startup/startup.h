@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/platform/machine.h"
+#include "machine/machine.h"
 
 namespace qm {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "script/compile_reporter.h"
-#include "startup/installer.h"
+#include "run/installer.h"
 
 namespace qm {
 

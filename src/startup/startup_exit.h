@@ -3,7 +3,7 @@
 // report, Ctrl-X, a used-up key script).
 #pragma once
 
-#include "startup/installer.h"
+#include "run/installer.h"
 
 namespace qm {
 

@@ -6,8 +6,8 @@
 
 #include "library/library_trailer.h"
 #include "script/script_sources.h"
-#include "script/text_compare.h"
-#include "startup/platform/dos_attributes.h"
+#include "base/ascii_text.h"
+#include "machine/dos_attributes.h"
 
 namespace qm {
 namespace {

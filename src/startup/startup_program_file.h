@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "startup/platform/machine.h"
+#include "machine/machine.h"
 
 namespace qm {
 

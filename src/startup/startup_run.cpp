@@ -5,15 +5,16 @@
 #include <memory>
 #include <system_error>
 
-#include "script/control_flow.h"
-#include "script/scramble.h"
-#include "script/settings_statements.h"
-#include "script/value_statements.h"
-#include "startup/platform/run_end.h"
+#include "statements/control_flow.h"
+#include "library/scramble.h"
+#include "statements/settings_statements.h"
+#include "statements/value_statements.h"
+#include "base/run_end.h"
 #include "startup/critical_error_run.h"
 #include "startup/startup_compile.h"
 #include "startup/startup_exit.h"
-#include "startup/startup_handlers.h"
+#include "statements/statement_registry.h"
+#include "startup/run_wiring.h"
 #include "startup/startup_program_file.h"
 #include "startup/startup_windows.h"
 #include "values/boot_drive_probe.h"
@@ -56,49 +57,6 @@ void RunMachineSurvey(Installer& installer) {
   Machine& machine = installer.machine;
   installer.survey =
       SurveyMachine(installer.surveyPort, settings, [&machine](std::string_view text) { machine.ConsoleWrite(text); });
-}
-
-void WireSubsystems(Installer& installer) {
-  installer.catalog.SetMissingArgumentHandler([&installer](bool fromGetMessage) {
-    if (installer.reportingMissingArgument) return;  // the placeholder stays empty
-    struct Guard {
-      bool& flag;
-      explicit Guard(bool& f) : flag(f) { flag = true; }
-      ~Guard() { flag = false; }
-    } guard(installer.reportingMissingArgument);
-    installer.reporter.ReportError(report_code::kMissingPlaceholderArgument,
-                                   fromGetMessage ? installer.interpreterState.currentLine : 0);
-  });
-  ValueContext& values = installer.values;
-  values.files = &installer.machine.Files();
-  values.pathSearch.installerDirectory = [&installer] { return installer.sources.installFromDirectory; };
-  values.pathSearch.pathVariable = [&installer] {
-    return installer.machine.Environment().Get("PATH").value_or(std::string());
-  };
-
-  ReporterHooks reporterHooks;
-  reporterHooks.upperCase = [&installer](char c) { return installer.upperCase.Upper(c); };
-  reporterHooks.expandText = [&installer](std::string_view text) {
-    std::string expanded(text);
-    installer.values.line = installer.ReportLine();
-    ExpandText(installer.values, expanded);
-    return expanded;
-  };
-  reporterHooks.endCurrentRun = [&installer] { EndCurrentRun(installer); };
-  installer.reporter.SetHooks(std::move(reporterHooks));
-  InterpreterHooks interpreterHooks;
-  interpreterHooks.traceHook = [&installer](const ScriptLine& statement) { TraceStatement(installer, statement); };
-  interpreterHooks.expandText = [&installer](std::string& text) {
-    installer.values.line = installer.ReportLine();
-    return ExpandText(installer.values, text) == ExpandStatus::kOk;
-  };
-  interpreterHooks.expandSegment = MakeSegmentExpander(installer.values);
-  interpreterHooks.startRun = [&installer] { ProbeBootDrive(installer.surveyPort, installer.survey.profile); };
-  installer.interpreter.SetHooks(std::move(interpreterHooks));
-  RegisterBuiltHandlers(installer.statements);
-  installer.statements.Register(kClearScreenOpcode, ClearScreenStatement);
-  ConnectSettings(installer);
-  ConnectArithmetic(installer);
 }
 
 void StartUp(Installer& installer, const std::vector<std::string>& words, const StartupOptions& options) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "startup/installer.h"
-#include "startup/platform/machine.h"
+#include "run/installer.h"
+#include "machine/machine.h"
 
 namespace qm {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "startup/critical_error_run.h"
-#include "startup/installer.h"
+#include "run/installer.h"
 #include "startup/startup_run.h"
 #include "tui/popup_window.h"
 #include "tui/window_hooks.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "startup/platform/machine.h"
+#include "machine/machine.h"
 
 namespace qm {
 

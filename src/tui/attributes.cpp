@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "tui/ascii_text.h"
+#include "base/ascii_text.h"
 
 namespace qm {
 
@@ -17,7 +17,7 @@ constexpr std::array<std::string_view, kColourCount> kColourNames = {
 
 std::optional<int> ColourFromName(std::string_view name) {
   for (int colour = 0; colour < kColourCount; ++colour) {
-    if (tui_text::EqualsNoCase(name, kColourNames[static_cast<std::size_t>(colour)])) return colour;
+    if (EqualsNoCase(name, kColourNames[static_cast<std::size_t>(colour)])) return colour;
   }
   return std::nullopt;
 }
@@ -29,7 +29,7 @@ std::string_view ColourName(int colour) {
 
 AttributeResult AttributeFromText(std::string_view text, const DisplayKind& kind) {
   if (kind.monochrome) return {0x0700, display_error::kNone};
-  const std::string upper = tui_text::UpperCopy(text);
+  const std::string upper = AsciiUpperCopy(text);
   const std::size_t on = upper.find("ON");
   if (on == std::string::npos) return {0, display_error::kBadColour};
   const std::optional<int> foreground = ColourFromName(std::string_view(upper).substr(0, on));
@@ -42,8 +42,8 @@ AttributeResult AttributeFromText(std::string_view text, const DisplayKind& kind
 
 AttributeResult AttributeForName(std::string_view name, const DisplaySettings& settings) {
   if (settings.kind.monochrome) return {settings.monoMenuAttribute, display_error::kNone};
-  if (tui_text::EqualsNoCase(name, "NONE")) return {settings.popupAttribute, display_error::kNone};
-  if (tui_text::EqualsNoCase(name, "attn")) return {settings.attentionAttribute, display_error::kNone};
+  if (EqualsNoCase(name, "NONE")) return {settings.popupAttribute, display_error::kNone};
+  if (EqualsNoCase(name, "attn")) return {settings.attentionAttribute, display_error::kNone};
   return AttributeFromText(name, settings.kind);
 }
 

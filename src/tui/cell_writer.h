@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "startup/platform/machine.h"
+#include "machine/machine.h"
 
 namespace qm {
 

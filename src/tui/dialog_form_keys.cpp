@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "startup/platform/presenter.h"
+#include "machine/presenter.h"
 #include "tui/dialog_form.h"
 
 namespace qm {

@@ -1,6 +1,6 @@
 #include "tui/display_setters.h"
 
-#include "tui/ascii_text.h"
+#include "base/ascii_text.h"
 #include "tui/attributes.h"
 
 namespace qm {
@@ -59,9 +59,9 @@ void SetBottomLine(Screen& screen, std::string_view text) {
 int SetDirectVideoFromText(Screen& screen, std::string_view text) {
   if (screen.DirectVideoLocked()) return display_error::kNone;  // -C: the statement is ignored entirely
   bool on;
-  if (tui_text::EqualsNoCase(text, "ON")) {
+  if (EqualsNoCase(text, "ON")) {
     on = true;
-  } else if (tui_text::EqualsNoCase(text, "OFF")) {
+  } else if (EqualsNoCase(text, "OFF")) {
     on = false;
   } else {
     return display_error::kBadDirectVideoSwitch;

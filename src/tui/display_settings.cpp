@@ -1,6 +1,6 @@
 #include "tui/display_settings.h"
 
-#include "tui/ascii_text.h"
+#include "base/ascii_text.h"
 
 namespace qm {
 
@@ -27,7 +27,7 @@ bool BorderStyleFromName(std::string_view name, BorderStyle& style) {
                                       {"DOUBLE", BorderStyle::kDouble},
                                       {"WIDE", BorderStyle::kWide}};
   for (const Named& entry : kStyles) {
-    if (tui_text::EqualsNoCase(name, entry.name)) {
+    if (EqualsNoCase(name, entry.name)) {
       style = entry.style;
       return true;
     }
@@ -44,9 +44,9 @@ int SetPopupBorderFromText(DisplaySettings& settings, std::string_view text) {
 }
 
 int SetShadowsFromText(DisplaySettings& settings, std::string_view text) {
-  if (tui_text::EqualsNoCase(text, "on")) {
+  if (EqualsNoCase(text, "on")) {
     settings.shadows = true;
-  } else if (tui_text::EqualsNoCase(text, "off")) {
+  } else if (EqualsNoCase(text, "off")) {
     settings.shadows = false;
   } else {
     return display_error::kBadShadowSwitch;
@@ -58,7 +58,7 @@ namespace {
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = tui_text::Upper(c);
+  c = AsciiUpper(c);
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }

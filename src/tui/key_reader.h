@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "startup/platform/machine.h"
+#include "machine/machine.h"
 
 namespace qm {
 

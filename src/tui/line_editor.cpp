@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "startup/platform/presenter.h"
+#include "machine/presenter.h"
 
 namespace qm {
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "script/compiler.h"
 #include "tui/attributes.h"
 #include "tui/menu_cursor.h"
 
@@ -84,10 +83,10 @@ class MenuRun {
       }
     }
     if (request_.forStatement && result == kMenuEscaped) {
-      // Nothing was chosen: only the "=ESC:" lines of an InCase run. The
-      // flag of 255 would be the F10 selector's.
+      // Nothing was chosen: only the caller's escape flag stays set (the
+      // flag of 255, RunMenu's own answer, would be the F10 selector's).
       flags_.fill(0);
-      flags_[kEscapeSelector] = 1;
+      flags_[request_.escapedFlag] = 1;
     } else if (request_.forStatement && !request_.multiple && result >= 1 && result <= count_) {
       flags_[static_cast<std::size_t>(result)] = 1;
     }

@@ -46,6 +46,9 @@ struct MenuRequest {
   bool multiple = false;      // AllowMultiple or PreselectAll
   bool allowNone = false;     // AllowIfNone: nothing marked is accepted without asking
   bool preselectAll = false;
+  // The flag Esc leaves set in a GetMenuChoice menu (the caller's Escape
+  // selector), so that only the "=ESC:" lines of an InCase run.
+  std::uint8_t escapedFlag = 0;
 };
 
 // What the engine asks of the installer.

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "startup/platform/video_memory.h"
-#include "script/settings_statements_record.h"
+#include "machine/video_memory.h"
 
 namespace qm {
 

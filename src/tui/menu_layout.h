@@ -13,6 +13,9 @@ inline constexpr int kMenuItemLimit = 255;        // items a menu can hold
 inline constexpr std::size_t kMenuTextLimit = 78;  // longer texts are cut
 inline constexpr std::size_t kMenuCutLength = 67;  // ... to this many, then "..."
 inline constexpr int kMenuDescriptionLines = 4;    // description lines kept per item
+// Menu items shown at once: 0 asks for the default, larger values are cut.
+inline constexpr int kDefaultMenuLength = 8;
+inline constexpr int kMenuLengthLimit = 22;
 
 // SetMaximumMenuLengthTo as the menu reads it: 0 means 8, above 22 is 22.
 int EffectiveMenuLength(int setting);

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "tui/ascii_text.h"
+#include "base/ascii_text.h"
 
 namespace qm {
 
 LineMark MarkOf(std::string_view line) {
   if (line.size() < 2 || line[0] != '.') return LineMark::kNone;
-  switch (tui_text::Upper(line[1])) {
+  switch (AsciiUpper(line[1])) {
     case 'C': return LineMark::kCentre;
     case 'L': return LineMark::kLeft;
     case 'R': return LineMark::kRight;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "startup/platform/video_memory.h"
+#include "machine/video_memory.h"
 #include "tui/display_settings.h"
 
 namespace qm {

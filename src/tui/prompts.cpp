@@ -1,6 +1,6 @@
 #include "tui/prompts.h"
 
-#include "tui/ascii_text.h"
+#include "base/ascii_text.h"
 #include "tui/attributes.h"
 
 namespace qm {
@@ -39,7 +39,7 @@ bool Prompts::HandleQuitKey(std::uint16_t key) {
 bool Prompts::AskYesNo(int row, int column, std::string_view style, std::vector<std::string> lines) {
   if (lines.size() > kYesNoLineLimit) lines.resize(kYesNoLineLimit);
   lines.emplace_back();
-  if (settings_.allowExit && !tui_text::EqualsNoCase(style, "ATTN")) {
+  if (settings_.allowExit && !EqualsNoCase(style, "ATTN")) {
     for (std::string& line : catalog_.GetMessageLines(prompt_message::kYesNoOrQuit,
                                                       MessageWidth(screen_.Settings().BordersShown()),
                                                       {std::string(kQuitKeyName)})) {

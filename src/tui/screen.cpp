@@ -1,6 +1,6 @@
 #include "tui/screen.h"
 
-#include "startup/platform/machine_facts.h"
+#include "machine/machine_facts.h"
 #include "tui/allocate_zeroed.h"
 #include "tui/attributes.h"
 

@@ -1,6 +1,6 @@
 #include "tui/window_hooks.h"
 
-#include "startup/platform/run_end.h"
+#include "base/run_end.h"
 #include "tui/popup_window.h"
 
 namespace qm {

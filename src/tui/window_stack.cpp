@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tui/ascii_text.h"
+#include "base/ascii_text.h"
 #include "tui/attributes.h"
 
 namespace qm {
@@ -162,7 +162,7 @@ void WindowStack::DrawWindowTitle(std::string_view text) {
     title = title.substr(0, static_cast<std::size_t>(std::max(width - 6, 0))) + "...";
   }
   int start = 0;
-  const char second = title.size() >= 2 ? tui_text::Upper(title[1]) : 0;
+  const char second = title.size() >= 2 ? AsciiUpper(title[1]) : 0;
   const bool marked = title[0] == '.' && second >= 'A' && second <= 'Z';
   const char mark = marked ? second : 0;
   if (marked && (mark == 'C' || mark == 'L' || mark == 'R')) title.erase(0, 2);

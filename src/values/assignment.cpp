@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "script/text_compare.h"
+#include "base/ascii_text.h"
 #include "values/full_path.h"
 #include "values/text_expansion.h"
 #include "values/text_functions.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "script/keyword_table.h"
-#include "script/text_compare.h"
+#include "base/ascii_text.h"
 #include "values/full_path.h"
 #include "values/text_expansion.h"
 #include "values/value_text.h"

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "startup/platform/dos_attributes.h"
+#include "machine/dos_attributes.h"
 
 namespace qm {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "startup/platform/dos_files.h"
-#include "startup/platform/machine_config.h"
+#include "machine/dos_files.h"
+#include "machine/machine_config.h"
 #include "values/drive_map.h"
 #include "values/survey_port.h"
 #include "values/survey_profile.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "startup/platform/dos_attributes.h"
-#include "startup/platform/dos_files.h"
+#include "machine/dos_attributes.h"
+#include "machine/dos_files.h"
 #include "values/text_expansion.h"
 #include "values/value_text.h"
 #include "values/variable_store.h"

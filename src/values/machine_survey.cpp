@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "startup/platform/dos_attributes.h"
+#include "machine/dos_attributes.h"
 #include "values/drive_queries.h"
 
 namespace qm {

@@ -7,8 +7,8 @@
 #include <functional>
 #include <utility>
 
-#include "startup/platform/dos_files.h"
-#include "startup/platform/machine.h"
+#include "machine/dos_files.h"
+#include "machine/machine.h"
 #include "values/survey_port.h"
 
 namespace qm {

@@ -1,6 +1,6 @@
 #include "values/reporter_adapter.h"
 
-#include "startup/platform/run_end.h"
+#include "base/run_end.h"
 
 namespace qm {
 

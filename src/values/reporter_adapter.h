@@ -2,7 +2,7 @@
 #pragma once
 
 #include "messages/error_reporter.h"
-#include "startup/platform/machine.h"
+#include "machine/machine.h"
 #include "values/value_services.h"
 
 namespace qm {

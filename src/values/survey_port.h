@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "startup/platform/dos_drive_info.h"
+#include "machine/dos_drive_info.h"
 
 namespace qm {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "startup/platform/machine_facts.h"
+#include "machine/machine_facts.h"
 
 namespace qm {
 

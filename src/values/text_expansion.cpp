@@ -1,6 +1,6 @@
 #include "values/text_expansion.h"
 
-#include "script/text_compare.h"
+#include "base/ascii_text.h"
 #include "values/value_text.h"
 
 namespace qm {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "script/text_compare.h"
-#include "startup/platform/dos_attributes.h"
-#include "startup/platform/dos_files.h"
+#include "base/ascii_text.h"
+#include "machine/dos_attributes.h"
+#include "machine/dos_files.h"
 #include "values/full_path_to.h"
 #include "values/text_expansion.h"
 #include "values/value_text.h"

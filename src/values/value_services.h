@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "startup/platform/dos_datetime.h"
+#include "machine/dos_datetime.h"
 
 namespace qm {
 

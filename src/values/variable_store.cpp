@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "script/text_compare.h"
+#include "base/ascii_text.h"
 #include "values/value_services.h"
 #include "values/value_text.h"
 

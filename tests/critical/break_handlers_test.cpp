@@ -12,10 +12,10 @@
 #include <string>
 
 #include "startup/critical_error_run.h"
-#include "startup/installer.h"
-#include "startup/platform/program_runner.h"
-#include "startup/platform/terminal_guard.h"
-#include "startup/platform/test_machine.h"
+#include "run/installer.h"
+#include "machine/program_runner.h"
+#include "machine/terminal_guard.h"
+#include "machine/test_machine.h"
 
 namespace qm {
 namespace {

@@ -13,10 +13,10 @@
 #include "screen_dumps.h"
 #include "startup/critical_error.h"
 #include "startup/critical_error_run.h"
-#include "startup/installer.h"
-#include "startup/platform/run_end.h"
-#include "startup/platform/screen_log.h"
-#include "startup/platform/test_machine.h"
+#include "run/installer.h"
+#include "base/run_end.h"
+#include "machine/screen_log.h"
+#include "machine/test_machine.h"
 
 namespace qm {
 namespace {

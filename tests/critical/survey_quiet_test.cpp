@@ -5,7 +5,7 @@
 
 #include "../spine/spine_test_support.h"
 #include "startup/critical_error_run.h"
-#include "startup/installer.h"
+#include "run/installer.h"
 #include "startup/startup_run.h"
 #include "values/survey_port.h"
 

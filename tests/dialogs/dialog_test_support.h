@@ -15,12 +15,12 @@
 #include "../spine/spine_test_support.h"
 #include "compile_lines.h"
 #include "script/compiler.h"
-#include "script/control_flow.h"
-#include "script/value_statements.h"
-#include "startup/installer.h"
-#include "startup/platform/run_end.h"
-#include "startup/startup_handlers.h"
-#include "tui/dialog_statement.h"
+#include "statements/control_flow.h"
+#include "statements/value_statements.h"
+#include "run/installer.h"
+#include "base/run_end.h"
+#include "statements/statement_registry.h"
+#include "statements/dialog_statement.h"
 #include "values/text_expansion.h"
 
 namespace qm::testing {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/platform/presenter.h"
+#include "machine/presenter.h"
 #include "tui/dialog_form.h"
 
 namespace qm {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/platform/presenter.h"
+#include "machine/presenter.h"
 #include "tui/line_editor.h"
 
 namespace qm {

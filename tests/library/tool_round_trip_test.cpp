@@ -10,7 +10,7 @@
 #include "library/library_trailer.h"
 #include "library_test_support.h"
 #include "messages/language_module_file.h"
-#include "script/scramble.h"
+#include "library/scramble.h"
 #include "tool_test_support.h"
 
 namespace qm {

@@ -5,5 +5,5 @@ target_sources(library_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tool_round_trip_t
 target_compile_definitions(library_tests PRIVATE
   QM_MAKE_TOOL="$<TARGET_FILE:quillmar-make>"
   QM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-target_link_libraries(library_tests PRIVATE qm_msgformat qm_scramble)
+target_link_libraries(library_tests PRIVATE qm_messages)
 add_dependencies(library_tests quillmar-make)

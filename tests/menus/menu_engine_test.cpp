@@ -20,6 +20,7 @@ class MenuEngineTest : public PromptTest {
     MenuRequest request;
     request.items = std::move(items);
     request.forStatement = true;
+    request.escapedFlag = kEscapeSelector;
     return request;
   }
 

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "../prompts/prompts_test_support.h"
+#include "script/compiler.h"
 #include "tui/menu_engine.h"
 
 namespace qm::testing {
@@ -28,6 +29,7 @@ TEST_F(MenuRobustnessTest, RandomMenusAndKeys) {
       }
     }
     request.forStatement = random() % 4 != 0;
+    request.escapedFlag = kEscapeSelector;
     request.multiple = request.forStatement && random() % 2 == 0;
     request.preselectAll = request.multiple && random() % 3 == 0;
     request.allowNone = random() % 2 == 0;

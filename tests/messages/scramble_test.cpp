@@ -1,4 +1,4 @@
-#include "script/scramble.h"
+#include "library/scramble.h"
 
 #include <gtest/gtest.h>
 

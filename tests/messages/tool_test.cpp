@@ -10,7 +10,7 @@
 #include "messages/language_module_file.h"
 #include "messages/message_source.h"
 #include "messages_test_support.h"
-#include "script/scramble.h"
+#include "library/scramble.h"
 
 namespace qm {
 namespace {

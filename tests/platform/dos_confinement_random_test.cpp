@@ -7,8 +7,8 @@
 #include <string>
 
 #include "dos_test_support.h"
-#include "startup/platform/dos_path.h"
-#include "startup/platform/dos_wildcard.h"
+#include "machine/dos_path.h"
+#include "machine/dos_wildcard.h"
 
 namespace qm {
 namespace {

@@ -1,4 +1,4 @@
-#include "startup/platform/dos_datetime.h"
+#include "machine/dos_datetime.h"
 
 #include <gtest/gtest.h>
 

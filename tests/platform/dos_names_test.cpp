@@ -4,7 +4,7 @@
 #include <set>
 
 #include "dos_test_support.h"
-#include "startup/platform/dos_wildcard.h"
+#include "machine/dos_wildcard.h"
 
 namespace qm {
 namespace {

@@ -1,4 +1,4 @@
-#include "startup/platform/dos_path.h"
+#include "machine/dos_path.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/platform/dos_files.h"
+#include "machine/dos_files.h"
 
 namespace qm::test {
 

@@ -1,4 +1,4 @@
-#include "startup/platform/dos_wildcard.h"
+#include "machine/dos_wildcard.h"
 
 #include <gtest/gtest.h>
 

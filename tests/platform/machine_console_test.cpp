@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "startup/platform/machine.h"
-#include "startup/platform/tick_clock.h"
+#include "machine/machine.h"
+#include "machine/tick_clock.h"
 
 namespace qm {
 namespace {

@@ -1,4 +1,4 @@
-#include "startup/platform/machine_environment.h"
+#include "machine/machine_environment.h"
 
 #include <gtest/gtest.h>
 

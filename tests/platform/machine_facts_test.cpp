@@ -1,4 +1,4 @@
-#include "startup/platform/machine_facts.h"
+#include "machine/machine_facts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "startup/platform/host_machine.h"
-#include "startup/platform/tick_clock.h"
+#include "machine/host_machine.h"
+#include "machine/tick_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "startup/platform/machine_profile.h"
+#include "machine/machine_profile.h"
 
 #include <gtest/gtest.h>
 

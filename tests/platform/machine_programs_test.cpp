@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "startup/platform/test_machine.h"
+#include "machine/test_machine.h"
 
 namespace qm {
 namespace {

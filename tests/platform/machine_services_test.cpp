@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "startup/platform/run_end.h"
-#include "startup/platform/test_machine.h"
+#include "base/run_end.h"
+#include "machine/test_machine.h"
 
 namespace qm {
 namespace {

@@ -9,6 +9,6 @@ target_sources(platform_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/machine_programs_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/machine_services_test.cpp
 )
-target_link_libraries(platform_tests PRIVATE qm_test_machine)
+target_link_libraries(platform_tests PRIVATE qm_machine)
 target_compile_definitions(platform_tests PRIVATE
   QUILLMAR_EXAMPLE_PROFILE="${PROJECT_SOURCE_DIR}/examples/machine.toml")

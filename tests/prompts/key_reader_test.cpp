@@ -4,9 +4,9 @@
 
 #include "messages/language_module_file.h"
 #include "script/compiler.h"
-#include "script/control_flow.h"
-#include "startup/installer.h"
-#include "startup/startup_handlers.h"
+#include "statements/control_flow.h"
+#include "run/installer.h"
+#include "statements/statement_registry.h"
 #include "values/text_expansion.h"
 
 namespace qm::testing {

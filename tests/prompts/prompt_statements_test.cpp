@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "startup/installer.h"
-#include "tui/prompt_statements.h"
-#include "tui/prompts_ui.h"
+#include "run/installer.h"
+#include "statements/prompt_statements.h"
+#include "run/user_interface.h"
 
 namespace qm::testing {
 namespace {

@@ -2,10 +2,10 @@
 #include "prompts_test_support.h"
 
 #include "script/compiler.h"
-#include "startup/installer.h"
-#include "startup/startup_handlers.h"
-#include "tui/prompts_text_box.h"
-#include "tui/prompts_ui.h"
+#include "run/installer.h"
+#include "statements/statement_registry.h"
+#include "statements/text_box.h"
+#include "run/user_interface.h"
 #include "values/text_expansion.h"
 
 namespace qm::testing {

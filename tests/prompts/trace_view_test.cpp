@@ -1,9 +1,9 @@
 // The trace view: its lines, its title and the box it shows before a statement.
 #include "prompts_test_support.h"
 
-#include "startup/installer.h"
-#include "tui/prompts_trace_view.h"
-#include "tui/prompts_ui.h"
+#include "run/installer.h"
+#include "statements/trace_view.h"
+#include "run/user_interface.h"
 
 namespace qm::testing {
 namespace {

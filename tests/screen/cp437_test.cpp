@@ -1,4 +1,4 @@
-#include "startup/platform/cp437.h"
+#include "machine/cp437.h"
 
 #include <gtest/gtest.h>
 

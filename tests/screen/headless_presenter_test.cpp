@@ -1,10 +1,10 @@
-#include "startup/platform/headless_presenter.h"
+#include "machine/headless_presenter.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "startup/platform/run_end.h"
+#include "base/run_end.h"
 
 namespace qm {
 namespace {

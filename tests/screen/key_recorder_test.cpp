@@ -1,13 +1,13 @@
-#include "startup/platform/key_recorder.h"
+#include "machine/key_recorder.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "screen_test_support.h"
-#include "startup/platform/headless_presenter.h"
-#include "startup/platform/key_script.h"
-#include "startup/platform/run_end.h"
+#include "machine/headless_presenter.h"
+#include "machine/key_script.h"
+#include "base/run_end.h"
 
 namespace qm {
 namespace {

@@ -1,8 +1,8 @@
-#include "startup/platform/key_script.h"
+#include "machine/key_script.h"
 
 #include <gtest/gtest.h>
 
-#include "startup/platform/presenter.h"
+#include "machine/presenter.h"
 
 namespace qm {
 namespace {

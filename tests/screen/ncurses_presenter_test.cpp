@@ -2,7 +2,7 @@
 // a real terminal description, the test types escape sequences into the
 // terminal and reads back the BIOS codes the child received, and checks that
 // the terminal modes come back after Finish and after a fatal signal.
-#include "startup/platform/ncurses_presenter.h"
+#include "machine/ncurses_presenter.h"
 
 #include <poll.h>
 #include <pty.h>
@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "startup/platform/run_end.h"
+#include "base/run_end.h"
 
 namespace qm {
 namespace {

@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "startup/platform/cp437.h"
-#include "startup/platform/key_script.h"
+#include "machine/cp437.h"
+#include "machine/key_script.h"
 
 namespace qm {
 namespace {

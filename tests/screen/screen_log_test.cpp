@@ -1,4 +1,4 @@
-#include "startup/platform/screen_log.h"
+#include "machine/screen_log.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "screen_test_support.h"
-#include "startup/platform/headless_presenter.h"
-#include "startup/platform/run_end.h"
+#include "machine/headless_presenter.h"
+#include "base/run_end.h"
 
 namespace qm {
 namespace {

@@ -14,9 +14,9 @@
 #include <iostream>
 #include <string>
 
-#include "startup/platform/ncurses_presenter.h"
-#include "startup/platform/run_end.h"
-#include "startup/platform/tick_clock.h"
+#include "machine/ncurses_presenter.h"
+#include "base/run_end.h"
+#include "machine/tick_clock.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "startup/platform/screen_setup.h"
+#include "machine/screen_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "screen_test_support.h"
-#include "startup/platform/key_recorder.h"
-#include "startup/platform/run_end.h"
-#include "startup/platform/tick_clock.h"
+#include "machine/key_recorder.h"
+#include "base/run_end.h"
+#include "machine/tick_clock.h"
 
 namespace qm {
 namespace {

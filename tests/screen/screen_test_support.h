@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "startup/platform/video_memory.h"
+#include "machine/video_memory.h"
 
 namespace qm::test {
 

@@ -1,4 +1,4 @@
-#include "startup/platform/terminal_colours.h"
+#include "machine/terminal_colours.h"
 
 #include <gtest/gtest.h>
 

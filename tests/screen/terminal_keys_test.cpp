@@ -1,4 +1,4 @@
-#include "startup/platform/terminal_keys.h"
+#include "machine/terminal_keys.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "startup/platform/presenter.h"
+#include "machine/presenter.h"
 
 namespace qm {
 namespace {

@@ -1,4 +1,4 @@
-#include "startup/platform/tick_clock.h"
+#include "machine/tick_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "script/control_flow.h"
+#include "statements/control_flow.h"
 #include "settings_test_support.h"
 
 namespace qm {

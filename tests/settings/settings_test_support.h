@@ -14,9 +14,9 @@
 #include "../spine/spine_test_support.h"
 #include "compile_lines.h"
 #include "script/compiler.h"
-#include "script/settings_statements.h"
-#include "startup/installer.h"
-#include "startup/platform/run_end.h"
+#include "statements/settings_statements.h"
+#include "run/installer.h"
+#include "base/run_end.h"
 #include "values/text_expansion.h"
 
 namespace qm::testing {

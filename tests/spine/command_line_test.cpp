@@ -1,4 +1,4 @@
-#include "startup/startup_command_line.h"
+#include "run/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "startup/startup_country.h"
+#include "machine/country_case.h"
 
 #include <gtest/gtest.h>
 
-#include "startup/platform/test_machine.h"
+#include "machine/test_machine.h"
 
 namespace qm {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "messages/error_index_file.h"
 #include "spine_test_support.h"
-#include "startup/platform/run_end.h"
+#include "base/run_end.h"
 
 namespace qm {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "script/compiler.h"
 #include "spine_test_support.h"
-#include "startup/installer.h"
-#include "startup/platform/run_end.h"
+#include "run/installer.h"
+#include "base/run_end.h"
 
 namespace qm {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "spine_test_support.h"
-#include "startup/platform/run_end.h"
+#include "base/run_end.h"
 
 namespace qm {
 namespace {

@@ -15,8 +15,8 @@
 
 #include "messages/language_module_file.h"
 #include "messages/message_catalog.h"
-#include "script/scramble.h"
-#include "startup/platform/test_machine.h"
+#include "library/scramble.h"
+#include "machine/test_machine.h"
 
 namespace qm::testing {
 

@@ -7,7 +7,7 @@
 
 #include "messages/message_catalog.h"
 #include "spine_test_support.h"
-#include "startup/platform/screen_log.h"
+#include "machine/screen_log.h"
 #include "startup/startup_run.h"
 
 namespace qm {

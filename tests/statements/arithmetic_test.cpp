@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "script/arithmetic.h"
+#include "run/arithmetic.h"
 #include "statements_test_support.h"
 
 namespace qm {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "script/builtin_assignments.h"
+#include "statements/builtin_assignments.h"
 #include "statements_test_support.h"
 
 namespace qm {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "script/conditions.h"
-#include "startup/platform/run_end.h"
+#include "run/conditions.h"
+#include "base/run_end.h"
 #include "statements_test_support.h"
 
 namespace qm {

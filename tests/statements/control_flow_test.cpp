@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "control_flow_test_support.h"
-#include "script/scramble.h"
+#include "library/scramble.h"
 
 namespace qm::test {
 namespace {

@@ -14,12 +14,12 @@
 
 #include "english_module.h"
 #include "script/compiler.h"
-#include "script/control_flow.h"
-#include "script/value_statements.h"
-#include "startup/installer.h"
-#include "startup/platform/run_end.h"
-#include "startup/platform/test_machine.h"
-#include "startup/startup_handlers.h"
+#include "statements/control_flow.h"
+#include "statements/value_statements.h"
+#include "run/installer.h"
+#include "base/run_end.h"
+#include "machine/test_machine.h"
+#include "statements/statement_registry.h"
 #include "values/text_expansion.h"
 
 namespace qm::test {

@@ -4,4 +4,4 @@ target_sources(statements_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/control_flow_binary_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control_flow_random_test.cpp
 )
-target_link_libraries(statements_tests PRIVATE qm_control_flow)
+target_link_libraries(statements_tests PRIVATE qm_statements)

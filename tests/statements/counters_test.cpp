@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "startup/platform/run_end.h"
+#include "base/run_end.h"
 #include "statements_test_support.h"
 
 namespace qm {

@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "script/arithmetic.h"
-#include "script/conditions.h"
+#include "run/arithmetic.h"
+#include "run/conditions.h"
 #include "statements_test_support.h"
 
 namespace qm {

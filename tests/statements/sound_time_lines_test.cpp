@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "script/beep_delay.h"
-#include "script/text_line_statements.h"
+#include "statements/beep_delay.h"
+#include "statements/text_line_statements.h"
 #include "tui/screen.h"
 #include "statements_test_support.h"
 

@@ -12,10 +12,10 @@
 
 #include "english_module.h"
 #include "script/keyword_table.h"
-#include "script/scramble.h"
-#include "script/value_statements.h"
-#include "startup/installer.h"
-#include "startup/platform/test_machine.h"
+#include "library/scramble.h"
+#include "statements/value_statements.h"
+#include "run/installer.h"
+#include "machine/test_machine.h"
 #include "values/text_expansion.h"
 
 namespace qm::test {

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "startup/platform/test_machine.h"
+#include "machine/test_machine.h"
 #include "values/machine_survey_port.h"
 
 namespace qm {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "script/conditions.h"
-#include "script/logical_tests_port.h"
+#include "run/conditions.h"
+#include "run/logical_tests_port.h"
 #include "sysvalues_test_support.h"
-#include "values/logical_tests.h"
+#include "run/logical_tests.h"
 
 namespace qm::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "sysvalues_test_support.h"
-#include "values/logical_tests.h"
-#include "values/system_values.h"
+#include "run/logical_tests.h"
+#include "run/system_values.h"
 
 namespace qm::testing {
 namespace {

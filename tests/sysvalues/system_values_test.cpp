@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "sysvalues_test_support.h"
-#include "script/conditions.h"
+#include "run/conditions.h"
 #include "values/drive_queries.h"
-#include "values/system_values.h"
+#include "run/system_values.h"
 
 namespace qm::testing {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "../spine/spine_test_support.h"
-#include "startup/installer.h"
-#include "startup/startup_handlers.h"
-#include "values/logical_tests.h"
+#include "run/installer.h"
+#include "statements/statement_registry.h"
+#include "run/logical_tests.h"
 #include "values/machine_survey.h"
 #include "values/text_expansion.h"
 

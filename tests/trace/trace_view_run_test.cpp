@@ -14,8 +14,8 @@
 
 #include "../spine/spine_test_support.h"
 #include "screen_dumps.h"
-#include "startup/installer.h"
-#include "startup/platform/screen_log.h"
+#include "run/installer.h"
+#include "machine/screen_log.h"
 #include "startup/startup_run.h"
 
 namespace qm::testing {

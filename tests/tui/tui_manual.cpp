@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "startup/platform/machine.h"
-#include "startup/platform/ncurses_presenter.h"
-#include "startup/platform/run_end.h"
-#include "startup/platform/tick_clock.h"
+#include "machine/machine.h"
+#include "machine/ncurses_presenter.h"
+#include "base/run_end.h"
+#include "machine/tick_clock.h"
 #include "tui/attributes.h"
 #include "tui/display_setters.h"
 #include "tui/progress_bar.h"

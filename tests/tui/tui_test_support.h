@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "startup/platform/screen_log.h"
-#include "startup/platform/test_machine.h"
+#include "machine/screen_log.h"
+#include "machine/test_machine.h"
 #include "tui/screen.h"
 #include "tui/window_stack.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/platform/run_end.h"
+#include "base/run_end.h"
 #include "tui_test_support.h"
 
 namespace qm {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/platform/run_end.h"
+#include "base/run_end.h"
 #include "tui/attributes.h"
 #include "tui/display_setters.h"
 #include "tui_test_support.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "startup/platform/run_end.h"
+#include "base/run_end.h"
 #include "value_test_support.h"
 
 namespace qm {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "startup/platform/run_end.h"
-#include "startup/platform/test_machine.h"
+#include "base/run_end.h"
+#include "machine/test_machine.h"
 #include "value_test_support.h"
 #include "values/define_variables.h"
 

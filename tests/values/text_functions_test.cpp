@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "startup/platform/dos_files.h"
+#include "machine/dos_files.h"
 #include "value_test_support.h"
 #include "values/assignment.h"
 #include "values/full_path_to.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "script/script_line.h"
-#include "script/text_compare.h"
-#include "startup/platform/run_end.h"
+#include "base/ascii_text.h"
+#include "base/run_end.h"
 #include "values/value_services.h"
 #include "values/value_text.h"
 #include "values/variable_store.h"

@@ -14,7 +14,7 @@
 #include "library_host_files.h"
 #include "library_manifest.h"
 #include "output_file.h"
-#include "startup/platform/dos_datetime.h"
+#include "machine/dos_datetime.h"
 
 namespace qm::tool {
 

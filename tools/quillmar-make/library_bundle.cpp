@@ -11,7 +11,7 @@
 #include "library_open.h"
 #include "messages/language_module_file.h"
 #include "output_file.h"
-#include "script/scramble.h"
+#include "library/scramble.h"
 
 namespace qm::tool {
 

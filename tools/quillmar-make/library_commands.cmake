@@ -8,5 +8,4 @@ target_sources(quillmar-make PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/library_manifest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_open.cpp
 )
-target_link_libraries(quillmar-make PRIVATE qm_libformat qm_msgformat qm_scramble qm_cp437 qm_dosfiles
-  tomlplusplus::tomlplusplus)
+target_link_libraries(quillmar-make PRIVATE qm_library qm_messages qm_machine tomlplusplus::tomlplusplus)

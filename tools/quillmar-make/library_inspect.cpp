@@ -13,8 +13,8 @@
 #include "library/member_unpack.h"
 #include "library_open.h"
 #include "output_file.h"
-#include "startup/platform/cp437.h"
-#include "startup/platform/dos_datetime.h"
+#include "machine/cp437.h"
+#include "machine/dos_datetime.h"
 
 namespace qm::tool {
 

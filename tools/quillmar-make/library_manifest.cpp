@@ -15,8 +15,8 @@
 #include "commands.h"
 #include "library/library_header.h"
 #include "library/member_record.h"
-#include "startup/platform/cp437.h"
-#include "startup/platform/dos_datetime.h"
+#include "machine/cp437.h"
+#include "machine/dos_datetime.h"
 
 namespace qm::tool {
 

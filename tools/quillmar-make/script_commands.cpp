@@ -15,7 +15,7 @@
 
 #include "commands.h"
 #include "output_file.h"
-#include "script/scramble.h"
+#include "library/scramble.h"
 
 namespace qm::tool {
 

@@ -1,0 +1,135 @@
+#include "machine/host_machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <system_error>
+
+#include "machine/cp437.h"
+#include "machine/machine_profile.h"
+#include "machine/screen_setup.h"
+#include "machine/tick_clock.h"
+
+namespace qm {
+namespace {
+
+std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+
+std::filesystem::path FromCurrent(const std::filesystem::path& path, const HostPlaces& places) {
+  return (path.is_relative() ? places.currentDirectory / path : path).lexically_normal();
+}
+
+HostDrive OneDiskDrive(char letter, DriveKind kind, std::optional<std::string> label, std::filesystem::path directory) {
+  HostDrive drive;
+  drive.letter = letter;
+  drive.kind = kind;
+  drive.label = std::move(label);
+  drive.media.push_back(std::move(directory));
+  return drive;
+}
+
+bool IsDirectory(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
+}
+
+}  // namespace
+
+std::filesystem::path DefaultDriveCDirectory(const char* xdgDataHome, const char* home) {
+  std::filesystem::path data;
+  // A relative XDG_DATA_HOME is invalid and ignored.
+  if (xdgDataHome && *xdgDataHome && std::filesystem::path(xdgDataHome).is_absolute()) {
+    data = xdgDataHome;
+  } else if (home && *home) {
+    data = std::filesystem::path(home) / ".local" / "share";
+  } else {
+    data = std::filesystem::path(".local") / "share";
+  }
+  return data / "quillmar" / "drive_c";
+}
+
+HostPlaces ProcessHostPlaces() {
+  HostPlaces places;
+  std::error_code error;
+  places.currentDirectory = std::filesystem::current_path(error);
+  if (error) places.currentDirectory = ".";
+  places.driveC = DefaultDriveCDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  return places;
+}
+
+HostConfigResult BuildHostMachineConfig(const HostMachineRequest& request, const HostPlaces& places) {
+  MachineConfig config;
+  PutDrive(config, OneDiskDrive('A', DriveKind::kFloppy, std::nullopt, places.currentDirectory));
+  PutDrive(config, OneDiskDrive('C', DriveKind::kFixed, std::nullopt, places.driveC));
+
+  if (request.profile) {
+    ProfileResult profile = ApplyMachineProfileFile(FromCurrent(*request.profile, places), config);
+    if (!profile.ok) return HostConfigResult{std::nullopt, profile.error};
+  }
+  for (const HostDriveRequest& wanted : request.drives) {
+    std::string option = "--drive " + std::string(1, wanted.letter) + "=" + wanted.directory.string();
+    std::filesystem::path directory = FromCurrent(wanted.directory, places);
+    if (!IsDirectory(directory)) return HostConfigResult{std::nullopt, option + ": " + Quoted(directory) + " is not a directory"};
+    PutDrive(config, OneDiskDrive(wanted.letter, wanted.kind.value_or(DefaultDriveKind(wanted.letter)), wanted.label,
+                                  directory));
+  }
+  for (const HostMediumRequest& medium : request.media) {
+    std::string option = "--media " + std::string(1, medium.letter) + "=" + medium.directory.string();
+    HostDrive* drive = FindDrive(config, medium.letter);
+    if (!drive) return HostConfigResult{std::nullopt, option + ": there is no drive " + std::string(1, medium.letter) + ":"};
+    if (!drive->Removable()) {
+      return HostConfigResult{std::nullopt, option + ": drive " + std::string(1, medium.letter) +
+                                                ": is not a floppy drive, it holds one disk"};
+    }
+    std::filesystem::path directory = FromCurrent(medium.directory, places);
+    if (!IsDirectory(directory)) return HostConfigResult{std::nullopt, option + ": " + Quoted(directory) + " is not a directory"};
+    drive->media.push_back(directory);
+  }
+
+  // The default C: is made on first use, the way an emulator keeps its drive_c.
+  const HostDrive* c = FindDrive(config, 'C');
+  if (c && c->media.size() == 1 && c->media.front() == places.driveC && !IsDirectory(places.driveC)) {
+    std::error_code error;
+    std::filesystem::create_directories(places.driveC, error);
+    if (error) {
+      return HostConfigResult{std::nullopt, "cannot create drive C: at " + Quoted(places.driveC) + ": " + error.message()};
+    }
+  }
+  return HostConfigResult{std::move(config), {}};
+}
+
+MachineResult StandUpHostMachine(const HostMachineRequest& request, const HostPlaces& places) {
+  HostConfigResult built = BuildHostMachineConfig(request, places);
+  if (!built.config) return MachineResult{nullptr, built.error};
+
+  ScreenOptions screen;
+  screen.headless = request.headless;
+  screen.keysGiven = request.keys.has_value();
+  screen.keys = request.keys.value_or("");
+  screen.keysFile = request.keysFile ? FromCurrent(*request.keysFile, places).string() : "";
+  screen.screenLog = request.screenLog ? FromCurrent(*request.screenLog, places).string() : "";
+  screen.realTime = request.realTime;
+  screen.recordKeys = request.recordKeys ? FromCurrent(*request.recordKeys, places).string() : "";
+  ScreenSetup setup = MakeScreen(screen, std::cerr);
+  if (!setup.ok()) return MachineResult{nullptr, setup.error};
+
+  MachineParts parts;
+  parts.config = std::move(*built.config);
+  parts.presenter = std::move(setup.presenter);
+  parts.clock = std::move(setup.clock);
+  if (request.headless && !request.realTime && parts.config.calendarStart) {
+    // Virtual time starting at the profile's time of day, so that the BIOS
+    // tick count and the calendar agree.
+    const CalendarTime& start = *parts.config.calendarStart;
+    parts.clock = MakeVirtualTickClock(
+        TicksForSecondsOfDay(start.hour * 3600.0 + start.minute * 60.0 + start.second + start.hundredths / 100.0));
+  }
+  parts.console = [](std::string_view text) {
+    std::string utf8 = Cp437ToUtf8(text, Cp437Controls::kKept);
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fflush(stdout);
+  };
+  return Machine::Create(std::move(parts));
+}
+
+}  // namespace qm
