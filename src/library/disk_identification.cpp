@@ -2,20 +2,13 @@
 
 #include <algorithm>
 
+#include "base/ascii_text.h"
+
 namespace qm {
 
 namespace {
 
-std::string TrimmedUpper(std::string_view text) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || (c >= 9 && c <= 13); };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
+std::string TrimmedUpper(std::string_view text) { return AsciiUpperCopy(TrimWhiteSpace(text)); }
 
 }  // namespace
 

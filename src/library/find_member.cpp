@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/ascii_text.h"
+
 namespace qm {
 
 namespace {
@@ -23,9 +25,7 @@ NameParts Split(std::string_view text, bool upperCase) {
   }
   if (!upperCase) return parts;
   for (std::string* part : {&parts.name, &parts.extension}) {
-    for (char& c : *part) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : *part) c = AsciiUpper(c);
   }
   return parts;
 }

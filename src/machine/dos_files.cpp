@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <algorithm>
 
+#include "base/ascii_text.h"
 #include "machine/dos_host_path.h"
 #include "machine/dos_path.h"
 #include "machine/dos_wildcard.h"
@@ -49,12 +50,8 @@ namespace {
 constexpr DosHandle kFirstFileHandle = 5;
 
 int LetterIndex(char letter) {
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  letter = AsciiUpper(letter);
   return letter >= 'A' && letter <= 'Z' ? letter - 'A' : -1;
-}
-
-char UpperLetter(char letter) {
-  return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
 }
 
 DosError FromErrno(int error, DosError fallback = DosError::kAccessDenied) {
@@ -175,7 +172,7 @@ const HostDrive* DosFileSystem::Drive(char letter) const { return UnitDrive(lett
 DosError DosFileSystem::SetDrive(HostDrive drive) {
   Slot* s = SlotFor(drive.letter);
   if (s == nullptr) return Fail(DosError::kInvalidDrive);
-  drive.letter = UpperLetter(drive.letter);
+  drive.letter = AsciiUpper(drive.letter);
   s->drive = std::move(drive);
   s->aliasOf.reset();
   s->currentDirectory = "\\";
@@ -190,7 +187,7 @@ void DosFileSystem::RemoveDrive(char letter) {
   s->aliasOf.reset();
   s->currentDirectory = "\\";
   for (Slot& other : slots_) {
-    if (other.aliasOf && *other.aliasOf == UpperLetter(letter)) other.aliasOf.reset();
+    if (other.aliasOf && *other.aliasOf == AsciiUpper(letter)) other.aliasOf.reset();
   }
 }
 
@@ -201,7 +198,7 @@ DosError DosFileSystem::SetDriveAlias(char alias, char owner) {
     return Fail(DosError::kInvalidDrive);
   }
   a->drive.reset();
-  a->aliasOf = UpperLetter(owner);
+  a->aliasOf = AsciiUpper(owner);
   a->currentDirectory = "\\";
   return DosError::kNone;
 }
@@ -262,10 +259,10 @@ DosError DosFileSystem::CheckReady(char letter, DiskOperation operation) {
     }
     if (!error && drive->Root() == nullptr) error = DosError::kDriveNotReady;
     if (!error) {
-      lastLetterOfUnit_[static_cast<std::size_t>(drive->letter - 'A')] = UpperLetter(letter);
+      lastLetterOfUnit_[static_cast<std::size_t>(drive->letter - 'A')] = AsciiUpper(letter);
       return DosError::kNone;
     }
-    CriticalError critical{UpperLetter(letter), *error, operation};
+    CriticalError critical{AsciiUpper(letter), *error, operation};
     lastCritical_ = critical;
     if (criticalHook_ && criticalHook_(critical) == CriticalAction::kRetry) continue;
     return *error;
@@ -328,7 +325,7 @@ DosResult<DosFileSystem::Resolved> DosFileSystem::Resolve(std::string_view path,
 // Current drive and directory
 
 std::uint8_t DosFileSystem::SelectDrive(char letter) {
-  if (UnitDrive(letter) != nullptr) currentDrive_ = UpperLetter(letter);
+  if (UnitDrive(letter) != nullptr) currentDrive_ = AsciiUpper(letter);
   return 26;
 }
 
@@ -424,12 +421,34 @@ DosResult<DosHandle> DosFileSystem::CreateNew(std::string_view path, std::uint8_
   return CreateFile(path, attributes, true);
 }
 
-DosResult<DosHandle> DosFileSystem::CreateFile(std::string_view path, std::uint8_t attributes,
-                                               bool mustBeNew) {
+// A new file may not carry the volume or directory attribute, and needs a
+// free handle.
+DosError DosFileSystem::CheckCreate(std::uint8_t attributes) {
   if (attributes & (kDosAttrVolume | kDosAttrDirectory)) return Fail(DosError::kAccessDenied);
   if (OpenHandleCount() + kFirstFileHandle >= handles_.size()) {
     return Fail(DosError::kTooManyOpenFiles);
   }
+  return DosError::kNone;
+}
+
+// Gives a file just created on the host its DOS attributes, with the archive
+// bit, and a read-write handle.
+DosResult<DosHandle> DosFileSystem::AddCreatedFile(UniqueFd fd, char drive, std::uint8_t attributes) {
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) == 0) {
+    WriteDosAttributes(FdPath(fd.Get()).c_str(), info, attributes | kDosAttrArchive,
+                       options_.useExtendedAttributes);
+  }
+  auto file = std::make_unique<OpenFile>();
+  file->fd = std::move(fd);
+  file->drive = drive;
+  file->access = DosAccess::kReadWrite;
+  return AddHandle(std::move(file));
+}
+
+DosResult<DosHandle> DosFileSystem::CreateFile(std::string_view path, std::uint8_t attributes,
+                                               bool mustBeNew) {
+  if (DosError error = CheckCreate(attributes); error != DosError::kNone) return error;
   switch (DosDeviceOf(LastComponent(path))) {
     case DosDevice::kNul: {
       auto file = std::make_unique<OpenFile>();
@@ -462,24 +481,12 @@ DosResult<DosHandle> DosFileSystem::CreateFile(std::string_view path, std::uint8
     }
   }
   if (!fd.Valid()) return Fail(FromErrno(errno, DosError::kAccessDenied));
-  struct stat info {};
-  if (::fstat(fd.Get(), &info) == 0) {
-    WriteDosAttributes(FdPath(fd.Get()).c_str(), info, attributes | kDosAttrArchive,
-                       options_.useExtendedAttributes);
-  }
-  auto file = std::make_unique<OpenFile>();
-  file->fd = std::move(fd);
-  file->drive = r->dos.drive;
-  file->access = DosAccess::kReadWrite;
-  return AddHandle(std::move(file));
+  return AddCreatedFile(std::move(fd), r->dos.drive, attributes);
 }
 
 DosResult<UniqueFile> DosFileSystem::CreateUnique(std::string_view directory,
                                                   std::uint8_t attributes) {
-  if (attributes & (kDosAttrVolume | kDosAttrDirectory)) return Fail(DosError::kAccessDenied);
-  if (OpenHandleCount() + kFirstFileHandle >= handles_.size()) {
-    return Fail(DosError::kTooManyOpenFiles);
-  }
+  if (DosError error = CheckCreate(attributes); error != DosError::kNone) return error;
   std::string dirText(directory);
   if (dirText.empty()) dirText = ".";
   auto r = Resolve(dirText, true);
@@ -502,16 +509,7 @@ DosResult<UniqueFile> DosFileSystem::CreateUnique(std::string_view directory,
       if (errno == EEXIST) continue;
       return Fail(FromErrno(errno, DosError::kCannotMake));
     }
-    struct stat info {};
-    if (::fstat(fd.Get(), &info) == 0) {
-      WriteDosAttributes(FdPath(fd.Get()).c_str(), info, attributes | kDosAttrArchive,
-                         options_.useExtendedAttributes);
-    }
-    auto file = std::make_unique<OpenFile>();
-    file->fd = std::move(fd);
-    file->drive = r->dos.drive;
-    file->access = DosAccess::kReadWrite;
-    auto handle = AddHandle(std::move(file));
+    auto handle = AddCreatedFile(std::move(fd), r->dos.drive, attributes);
     if (!handle) {
       ::unlinkat(r->entry.Get(), name, 0);
       return handle.Error();
@@ -892,7 +890,7 @@ DosResult<DriveParameterBlock> DosFileSystem::GetDriveParameterBlock(char letter
   if (!space.Valid()) return Fail(space.error);
   BootSectorFields boot = BootSectorFor(drive->kind, space);
   DriveParameterBlock dpb;
-  dpb.drive = static_cast<std::uint8_t>(UpperLetter(letter) - 'A');
+  dpb.drive = static_cast<std::uint8_t>(AsciiUpper(letter) - 'A');
   // Units count within the driver: floppies among floppies, hard disks among
   // hard disks; every RAM drive is unit 0 of its own driver.
   std::uint8_t unit = 0;

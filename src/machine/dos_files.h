@@ -33,6 +33,8 @@
 
 namespace qm {
 
+class UniqueFd;
+
 using DosHandle = std::uint16_t;
 
 // Access modes of INT 21h 3Dh (bits 0-2 of AL; sharing bits are ignored).
@@ -207,6 +209,8 @@ class DosFileSystem {
   DosResult<DosHandle> AddHandle(std::unique_ptr<OpenFile> file);
   OpenFile* HandleFile(DosHandle handle);
   DosResult<DosHandle> CreateFile(std::string_view path, std::uint8_t attributes, bool mustBeNew);
+  DosError CheckCreate(std::uint8_t attributes);
+  DosResult<DosHandle> AddCreatedFile(UniqueFd fd, char drive, std::uint8_t attributes);
 
   DosFileSystemOptions options_;
   std::array<Slot, 26> slots_;

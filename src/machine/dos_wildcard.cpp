@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/ascii_text.h"
+
 namespace qm {
 
 bool IsDosNameChar(char c) {
@@ -9,13 +11,7 @@ bool IsDosNameChar(char c) {
   return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
 
-std::string DosUpper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
+std::string DosUpper(std::string_view text) { return AsciiUpperCopy(text); }
 
 namespace {
 
@@ -34,7 +30,7 @@ bool FillPart(std::string_view part, char* out, std::size_t width, bool allowWil
       continue;
     }
     if (!IsDosNameChar(c)) return false;
-    out[pos++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    out[pos++] = AsciiUpper(c);
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/ascii_text.h"
 #include "machine/cp437.h"
 #include "machine/presenter.h"
 
@@ -30,17 +31,6 @@ constexpr NamedKey kNames[] = {
     {"Escape", key::kEsc},    {"Delete", key::kDel},    {"Insert", key::kIns},
     {"PageUp", key::kPgUp},   {"PageDown", key::kPgDn},
 };
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 std::optional<std::uint16_t> ParseRawCode(std::string_view word) {
   if (word.size() < 3 || word.size() > 6 || word[0] != '0' || (word[1] != 'x' && word[1] != 'X')) return std::nullopt;
@@ -120,7 +110,7 @@ std::string_view KeyName(std::uint16_t code) {
 
 std::optional<std::uint16_t> KeyCodeForName(std::string_view name) {
   for (const NamedKey& named : kNames) {
-    if (EqualNoCase(named.name, name)) return named.code;
+    if (EqualsNoCase(named.name, name)) return named.code;
   }
   return std::nullopt;
 }
@@ -143,7 +133,7 @@ KeyScriptParse ParseKeyScript(std::string_view text, KeyScriptSource source) {
   };
 
   while (true) {
-    while (!cursor.AtEnd() && IsBlank(cursor.Peek())) cursor.Advance();
+    while (!cursor.AtEnd() && IsWhiteSpace(cursor.Peek())) cursor.Advance();
     if (cursor.AtEnd()) break;
 
     if (source == KeyScriptSource::kFile && cursor.Peek() == '#') {
@@ -156,7 +146,7 @@ KeyScriptParse ParseKeyScript(std::string_view text, KeyScriptSource source) {
     const std::size_t line = cursor.Line();
     const std::size_t column = cursor.Column();
     bool typedAhead = false;
-    if (cursor.Peek() == '~' && begin + 1 < text.size() && !IsBlank(text[begin + 1])) {
+    if (cursor.Peek() == '~' && begin + 1 < text.size() && !IsWhiteSpace(text[begin + 1])) {
       typedAhead = true;
       cursor.Advance();
     }
@@ -195,8 +185,8 @@ KeyScriptParse ParseKeyScript(std::string_view text, KeyScriptSource source) {
         cursor.Advance();
       }
       if (!closed) return fail(begin, cursor.Offset(), line, column, "has no closing quote on its line");
-      if (!cursor.AtEnd() && !IsBlank(cursor.Peek())) {
-        while (!cursor.AtEnd() && !IsBlank(cursor.Peek())) cursor.Advance();
+      if (!cursor.AtEnd() && !IsWhiteSpace(cursor.Peek())) {
+        while (!cursor.AtEnd() && !IsWhiteSpace(cursor.Peek())) cursor.Advance();
         return fail(begin, cursor.Offset(), line, column, "needs a blank after its closing quote");
       }
       result.keys.insert(result.keys.end(), typed.begin(), typed.end());
@@ -204,7 +194,7 @@ KeyScriptParse ParseKeyScript(std::string_view text, KeyScriptSource source) {
     }
 
     const std::size_t wordBegin = cursor.Offset();
-    while (!cursor.AtEnd() && !IsBlank(cursor.Peek())) cursor.Advance();
+    while (!cursor.AtEnd() && !IsWhiteSpace(cursor.Peek())) cursor.Advance();
     std::string_view word = text.substr(wordBegin, cursor.Offset() - wordBegin);
 
     Utf8Char first = DecodeUtf8(word, 0);

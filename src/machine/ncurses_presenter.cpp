@@ -13,8 +13,8 @@
 #include <deque>
 #include <iostream>
 
-#include "machine/cp437.h"
 #include "base/run_end.h"
+#include "machine/cp437.h"
 #include "machine/terminal_colours.h"
 #include "machine/terminal_guard.h"
 #include "machine/terminal_keys.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "base/ascii_text.h"
 #include "messages/source_text.h"
 
 namespace qm {
@@ -12,11 +13,6 @@ namespace qm {
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// White space as the installer's trimming sees it: blank and 9 to 13.
-bool IsWhiteSpace(std::uint8_t c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 }  // namespace
 
@@ -36,14 +32,13 @@ ErrorSourceParse ParseErrorSource(std::string_view text, std::string_view fileNa
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     ++lineNumber;
     if (line.ends_with('\r')) line.remove_suffix(1);
-    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-    while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+    line = TrimBlanksAndTabs(line);
     if (line.empty() || line.starts_with('#')) continue;
 
     std::size_t digits = 0;
     while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
     if (digits == 0) return fail(lineNumber, "a line must start with an error code (or '#' for a comment)");
-    if (digits < line.size() && !IsBlank(line[digits])) {
+    if (digits < line.size() && !IsBlankOrTab(line[digits])) {
       return fail(lineNumber, "the error code must be followed by a blank and the explanation");
     }
     int code = 0;
@@ -52,8 +47,7 @@ ErrorSourceParse ParseErrorSource(std::string_view text, std::string_view fileNa
       return fail(lineNumber, "the error code " + std::string(line.substr(0, digits)) + " is too large; codes run to " +
                                   std::to_string(kHighestErrorCode));
     }
-    std::string_view explanation = line.substr(digits);
-    while (!explanation.empty() && IsBlank(explanation.front())) explanation.remove_prefix(1);
+    const std::string_view explanation = SkipBlanksAndTabs(line.substr(digits));
     if (explanation.empty()) return fail(lineNumber, "error " + std::to_string(code) + " has no explanation");
     auto [seen, inserted] = lineOfCode.emplace(code, lineNumber);
     if (!inserted) {
@@ -104,7 +98,7 @@ std::string ExplanationFromRecord(std::span<const std::uint8_t> recordBytes) {
   std::span<const std::uint8_t> bytes = recordBytes.first(std::min(recordBytes.size(), kErrorRecordReadSize));
   auto end = std::find_if(bytes.begin(), bytes.end(), [](std::uint8_t c) { return c == '\r' || c == '\0'; });
   std::string text(bytes.begin(), end);
-  while (!text.empty() && IsWhiteSpace(static_cast<std::uint8_t>(text.back()))) text.pop_back();
+  while (!text.empty() && IsWhiteSpace(text.back())) text.pop_back();
   if (text.size() <= kErrorRecordPrefixSize) return {};
   return text.substr(kErrorRecordPrefixSize);
 }

@@ -3,8 +3,9 @@
 #include <array>
 #include <cstdio>
 
-#include "messages/error_index_file.h"
+#include "base/ascii_text.h"
 #include "base/run_end.h"
+#include "messages/error_index_file.h"
 
 namespace qm {
 namespace {
@@ -12,10 +13,6 @@ namespace {
 constexpr std::string_view kOneBlank = " ";
 
 std::string Decimal(int value) { return std::to_string(value); }
-
-char AsciiUpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool IsWhiteSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 }  // namespace
 
@@ -137,14 +134,14 @@ void ErrorReporter::ShowSupportInformation(bool expanded) {
 
 bool ErrorReporter::ConsoleYesNo(const std::vector<std::string>& lines) {
   PrintLines(lines);
-  const char yes = AsciiUpperChar(catalog_.YesLetter());
-  const char no = AsciiUpperChar(catalog_.NoLetter());
+  const char yes = AsciiUpper(catalog_.YesLetter());
+  const char no = AsciiUpper(catalog_.NoLetter());
   for (;;) {
     std::uint16_t keyCode = WaitForKey();
     if (keyCode == key::kCtrlX) EndRun(kConsoleQuitExitCode);
     if (keyCode > 0xFF) continue;  // an extended key answers nothing
     char c = static_cast<char>(keyCode);
-    c = hooks_.upperCase ? hooks_.upperCase(c) : AsciiUpperChar(c);
+    c = hooks_.upperCase ? hooks_.upperCase(c) : AsciiUpper(c);
     if (c == yes) return true;
     if (c == no) return false;
   }

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "messages/message_catalog.h"
 #include "machine/machine.h"
+#include "messages/message_catalog.h"
 
 namespace qm {
 

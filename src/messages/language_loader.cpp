@@ -1,21 +1,9 @@
 #include "messages/language_loader.h"
 
+#include "base/ascii_text.h"
 
 namespace qm {
 namespace {
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  text = text.substr(text.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    if (UpperAscii(text[i]) != UpperAscii(suffix[i])) return false;
-  }
-  return true;
-}
-
-bool IsWhiteSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 // Trims both ends and makes every inner run of white space one blank.
 std::string NormaliseWhiteSpace(std::string_view text) {

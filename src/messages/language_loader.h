@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "machine/dos_files.h"
 #include "messages/language_module_file.h"
 #include "messages/message_catalog.h"
-#include "machine/dos_files.h"
 
 namespace qm {
 

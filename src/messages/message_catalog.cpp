@@ -6,7 +6,8 @@ namespace qm {
 
 namespace {
 
-bool IsWhiteSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// White space as std::isspace sees it in the host's locale.
+bool IsLocaleSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 std::uint16_t ReadWord(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
@@ -108,8 +109,8 @@ std::vector<std::string> WrapMessageLine(std::string_view line, int width) {
     std::size_t look = w - 6;
     std::size_t lowest = w - 22;
     std::size_t at = look;
-    while (!IsWhiteSpace(line[at]) && at > lowest) --at;
-    if (IsWhiteSpace(line[at])) {
+    while (!IsLocaleSpace(line[at]) && at > lowest) --at;
+    if (IsLocaleSpace(line[at])) {
       pieces.emplace_back(line.substr(0, at));
       line.remove_prefix(at + 1);
     } else {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "base/ascii_text.h"
 #include "messages/language_module_file.h"
 #include "messages/source_text.h"
 
@@ -10,14 +11,6 @@ namespace qm {
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 class SourceParser {
  public:
@@ -45,7 +38,7 @@ class SourceParser {
 
  private:
   bool ParseLine(std::string_view line, int lineNumber) {
-    if (line.starts_with('#') || Trim(line).empty()) return true;
+    if (line.starts_with('#') || TrimBlanksAndTabs(line).empty()) return true;
     if (line.starts_with('@')) return StartMessage(line.substr(1), lineNumber);
     if (line.starts_with('|')) return AddLine(line.substr(1), lineNumber);
     if (set_.messages.empty()) return HeaderLine(line, lineNumber);
@@ -54,7 +47,7 @@ class SourceParser {
   }
 
   bool StartMessage(std::string_view rest, int lineNumber) {
-    std::string_view digits = Trim(rest);
+    std::string_view digits = TrimBlanksAndTabs(rest);
     std::size_t number = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (digits.empty() || ec != std::errc{} || end != digits.data() + digits.size()) {
@@ -97,8 +90,8 @@ class SourceParser {
     if (colon == std::string_view::npos) {
       return Fail(lineNumber, "stray line before the first message: expected \"language:\", \"title:\" or @0");
     }
-    std::string_view name = Trim(line.substr(0, colon));
-    std::string_view value = Trim(line.substr(colon + 1));
+    std::string_view name = TrimBlanksAndTabs(line.substr(0, colon));
+    std::string_view value = TrimBlanksAndTabs(line.substr(colon + 1));
     std::string* field = nullptr;
     bool* seen = nullptr;
     std::size_t limit = 0;

@@ -5,12 +5,6 @@
 namespace qm {
 namespace {
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = AsciiUpper(c);
-  return out;
-}
-
 std::string Cut(std::string_view text, std::size_t limit) { return std::string(text.substr(0, limit)); }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -102,7 +96,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
       ++i;
       continue;
     }
-    std::string upper = Upper(word);
+    std::string upper = AsciiUpperCopy(word);
     if (upper.find(".PVL") != std::string::npos || upper.find(".001") != std::string::npos) {
       line.libraryName = Cut(upper, kNameLimit);
       line.libraryNamed = true;
@@ -125,7 +119,7 @@ std::string ProgramBaseName(std::string_view programFile) {
   std::size_t cut = programFile.find_last_of("\\:");
   std::string_view name = cut == std::string_view::npos ? programFile : programFile.substr(cut + 1);
   name = name.substr(0, name.find('.'));
-  return Upper(name);
+  return AsciiUpperCopy(name);
 }
 
 }  // namespace qm

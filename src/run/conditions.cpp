@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "script/keyword_table.h"
-#include "run/logical_tests_port.h"
 #include "base/ascii_text.h"
 #include "run/installer.h"
+#include "run/logical_tests_port.h"
+#include "script/keyword_table.h"
 #include "values/text_expansion.h"
 #include "values/value_text.h"
 
@@ -20,8 +20,6 @@ constexpr std::size_t kConditionLimit = 500;
 constexpr std::size_t kComparedTextLimit = 254;
 // The keywords of the assignable built-in values ([AdditionalSpaceRequired]
 // ... [WindowsDirectory]) are system value names too.
-constexpr int kFirstBuiltInValueOpcode = 195;
-constexpr int kLastBuiltInValueOpcode = 212;
 
 // A truth value, or nothing when an error was reported and the reporter
 // returned (a nested run): the condition is abandoned then.
@@ -128,7 +126,7 @@ bool BeginsWithKnownName(const Installer& installer, std::string_view side) {
   for (std::string_view name : LogicalTestNames()) {
     if (StartsWithNoCase(side, name)) return true;
   }
-  for (int opcode = kFirstBuiltInValueOpcode; opcode <= kLastBuiltInValueOpcode; ++opcode) {
+  for (int opcode = op::kAdditionalSpaceRequired; opcode <= op::kWindowsDirectory; ++opcode) {
     const std::string_view keyword = KeywordText(opcode);
     if (!keyword.empty() && keyword.front() == '[' && keyword.back() == ']' && StartsWithNoCase(side, keyword)) return true;
   }
@@ -277,7 +275,7 @@ bool DriveClassMatches(Installer& installer, std::string_view text) {
   if (at >= text.size() || text[at] != '=') return Fail(installer, kMalformedCondition).value_or(false);
   ++at;
   skip();
-  const std::string wanted = AsciiUpperCase(TrimWhiteSpace(text.substr(at)));
+  const std::string wanted = AsciiUpperCopy(TrimWhiteSpace(text.substr(at)));
   int floppyCode = 0;
   if (wanted == "FLOPPY360") {
     floppyCode = 1;

@@ -3,14 +3,14 @@
 #include <array>
 #include <optional>
 
-#include "script/keyword_table.h"
-#include "run/conditions.h"
 #include "base/ascii_text.h"
+#include "run/conditions.h"
 #include "run/installer.h"
+#include "run/system_values.h"
+#include "script/keyword_table.h"
 #include "values/drive_queries.h"
 #include "values/full_path.h"
 #include "values/machine_queries.h"
-#include "run/system_values.h"
 #include "values/text_expansion.h"
 #include "values/value_text.h"
 
@@ -144,7 +144,7 @@ class TestRunner {
     if (drive.empty() || !IsAsciiLetter(drive[0]) || state.ArgumentWord(3) != "=") {
       return Fail(logical_test_error::kMediaClassArguments);
     }
-    const std::string classWord = AsciiUpperCase(state.ArgumentWord(4));
+    const std::string classWord = AsciiUpperCopy(state.ArgumentWord(4));
     if (!IsMediaClassWord(classWord)) return Fail(logical_test_error::kMediaClassArguments);
     return MediaClassMatches(TotalSpaceOnDrive(Port(), AsciiUpper(drive[0])), classWord);
   }
@@ -221,7 +221,7 @@ class TestRunner {
   Truth DriveClassOf(const std::string& word) {
     const std::size_t equals = word.find('=');
     if (word.size() < 3 || !IsAsciiLetter(word[0]) || equals != 1) return Fail(logical_test_error::kMalformedTest);
-    const std::string classWord = AsciiUpperCase(word.substr(2));
+    const std::string classWord = AsciiUpperCopy(word.substr(2));
     static constexpr std::array<std::string_view, 6> kClasses = {"FLOPPY360", "FLOPPY120", "FLOPPY720",
                                                                  "FLOPPY144", "FIXED",     "UNKNOWN"};
     bool known = false;
@@ -384,9 +384,7 @@ bool BeginsWithSystemName(std::string_view side) {
     }
   }
   // The assignable built-in values are system names too.
-  constexpr int kFirstBuiltInValueOpcode = 195;
-  constexpr int kLastBuiltInValueOpcode = 212;
-  for (int opcode = kFirstBuiltInValueOpcode; opcode <= kLastBuiltInValueOpcode; ++opcode) {
+  for (int opcode = op::kAdditionalSpaceRequired; opcode <= op::kWindowsDirectory; ++opcode) {
     const std::string_view keyword = KeywordText(opcode);
     if (!keyword.empty() && keyword.front() == '[' && keyword.back() == ']' && StartsWithNoCase(side, keyword)) {
       return true;

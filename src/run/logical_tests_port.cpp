@@ -22,8 +22,6 @@ constexpr std::array<std::string_view, 63> kNames = {
     "NOVELLLOADED", "OS2", "PGA", "PGC", "PRINTERPORTPRESENT", "VGA", "WINDOWS",
 };
 
-bool IsWhiteSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
-
 }  // namespace
 
 std::span<const std::string_view> LogicalTestNames() { return kNames; }

@@ -7,8 +7,8 @@
 
 #include "base/ascii_text.h"
 #include "run/installer.h"
-#include "values/drive_queries.h"
 #include "run/logical_tests.h"
+#include "values/drive_queries.h"
 #include "values/machine_queries.h"
 #include "values/value_text.h"
 
@@ -141,11 +141,6 @@ std::string Decimal(std::int64_t value) {
 
 std::string OneCharacter(char c) { return c == 0 ? std::string() : std::string(1, c); }
 
-std::size_t SkipBlanks(std::string_view text, std::size_t at) {
-  while (at < text.size() && IsWhiteSpace(text[at])) ++at;
-  return at;
-}
-
 std::size_t WordEnd(std::string_view text, std::size_t at) {
   while (at < text.size() && !IsWhiteSpace(text[at])) ++at;
   return at;
@@ -244,7 +239,7 @@ class WordValues {
   }
 
   SystemValueMatch CommandLineParameterWith(std::string_view text, std::size_t at, std::size_t after) {
-    const std::size_t start = SkipBlanks(text, after);
+    const std::size_t start = SkipWhiteSpace(text, after);
     const std::size_t end = WordEnd(text, start);
     const std::string word = NormaliseWhiteSpace(WithoutEnclosingQuotes(text.substr(start, end - start)));
     std::string value;
@@ -262,7 +257,7 @@ class WordValues {
 
   SystemValueMatch EnvironmentStringFor(std::string_view text, std::size_t at, std::size_t after) {
     if (after >= text.size() || !IsWhiteSpace(text[after])) return Report(system_value_error::kEnvironmentNameMissing);
-    const std::size_t start = SkipBlanks(text, after);
+    const std::size_t start = SkipWhiteSpace(text, after);
     const std::size_t end = WordEnd(text, start);
     const std::string name = installer_.variables.UpperCased(text.substr(start, end - start));
     std::string value;
@@ -272,7 +267,7 @@ class WordValues {
 
   // FREESPACEONDRIVE, TOTALSPACEONDRIVE and VOLUMELABELOF with their letter.
   SystemValueMatch DriveValue(Word word, std::string_view text, std::size_t at, std::size_t after) {
-    const std::size_t position = SkipBlanks(text, after);
+    const std::size_t position = SkipWhiteSpace(text, after);
     if (position >= text.size() || !IsAsciiLetter(text[position])) return Report(system_value_error::kNoDriveLetter);
     const char letter = AsciiUpper(text[position]);
     const std::size_t end = position + 1;
@@ -307,7 +302,7 @@ class WordValues {
   }
 
   SystemValueMatch SizeOfFile(std::string_view text, std::size_t at, std::size_t after) {
-    const std::size_t start = SkipBlanks(text, after);
+    const std::size_t start = SkipWhiteSpace(text, after);
     const std::size_t end = WordEnd(text, start);
     std::uint32_t size = 0;
     if (end > start) {
@@ -322,7 +317,7 @@ class WordValues {
   }
 
   SystemValueMatch SizeOfGroup(const WordEntry& entry, std::string_view text, std::size_t at, std::size_t after) {
-    const std::size_t start = SkipBlanks(text, after);
+    const std::size_t start = SkipWhiteSpace(text, after);
     const std::size_t end = WordEnd(text, start);
     if (!state_.hooks.sizeOfGroup) return NotBuilt(entry.name);
     std::optional<std::int64_t> size = state_.hooks.sizeOfGroup(LeadingNumber(text.substr(start, end - start)));
@@ -331,7 +326,7 @@ class WordValues {
   }
 
   SystemValueMatch TempDirectory(const WordEntry& entry, std::string_view text, std::size_t at, std::size_t after) {
-    const std::size_t start = SkipBlanks(text, after);
+    const std::size_t start = SkipWhiteSpace(text, after);
     std::size_t end = start;
     std::uint64_t bytes = 0;
     while (end < text.size() && IsDigit(text[end])) {
@@ -398,13 +393,7 @@ std::string FormatEmsVersion(int figure) {
   return text;
 }
 
-SystemValuesService::SystemValuesService(Installer& installer) : installer_(installer) {
-  installer.values.systemValues = this;
-  installer.logicalTests.evaluateLogicalTests = [&installer](std::string& text) {
-    return EvaluateLogicalTests(installer, text);
-  };
-  installer.logicalTests.beginsWithKnownName = [](std::string_view side) { return BeginsWithSystemName(side); };
-}
+SystemValuesService::SystemValuesService(Installer& installer) : installer_(installer) {}
 
 SystemValueMatch SystemValuesService::BracketedName(std::string_view text, std::size_t position) {
   if (position >= text.size() || text[position] != '[') return {};

@@ -37,7 +37,7 @@ std::string FormatDosVersion(int major, int minor);
 std::string FormatEmsVersion(int figure);
 
 // The system values of one run, read from the installer's subsystems, and the
-// run states of the subsystems that come later. Constructing it connects it
+// run states of the subsystems that come later. The run's wiring connects it
 // to the installer's expansion context and to the conditions' logical tests.
 class SystemValuesService : public SystemValues {
  public:

@@ -1,7 +1,6 @@
 #include "run/user_interface.h"
 
 #include "run/installer.h"
-#include "tui/reporter_windows.h"
 
 namespace qm {
 
@@ -9,18 +8,7 @@ TextUserInterface::TextUserInterface(Installer& installer)
     : screen(installer.machine),
       windows(screen),
       keys(installer.machine),
-      prompts(screen, windows, installer.catalog, settings, installer.run, keys) {
-  PromptHooks hooks;
-  hooks.abortInstallation = [&installer] { installer.reporter.AbortInstallation(false); };
-  hooks.upperCase = [&installer](char c) { return installer.upperCase.Upper(c); };
-  // The main script's statement list is set once RunScript has begun.
-  hooks.interpreterStarted = [&installer] {
-    return installer.ui.settings.interpreterStarted || installer.interpreterState.list != nullptr;
-  };
-  prompts.SetHooks(std::move(hooks));
-  keys.SetBoundKeyRunner([&installer](std::uint16_t key) { return RunBoundKey(installer, key); });
-  installer.reporter.SetWindows(MakeReporterWindows(prompts));
-}
+      prompts(screen, windows, installer.catalog, settings, installer.run, keys) {}
 
 namespace {
 

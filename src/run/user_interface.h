@@ -17,8 +17,8 @@ namespace qm {
 class Installer;
 
 struct TextUserInterface {
-  // Connects the prompts to the installer's reporter (its windowed path),
-  // its upper case and AbortInstallation, and bound keys to the key reader.
+  // Builds the widgets on the run's machine, catalog and run state; the
+  // run's wiring connects the prompts' hooks and the bound keys.
   explicit TextUserInterface(Installer& installer);
   TextUserInterface(const TextUserInterface&) = delete;
   TextUserInterface& operator=(const TextUserInterface&) = delete;

@@ -7,7 +7,6 @@ namespace qm {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
 // Marks a word break in the scanned copy; texts of code page 437 never hold
 // a zero byte.

@@ -1,7 +1,7 @@
 #include "script/compiler.h"
 
-#include "script/keyword_table.h"
 #include "base/ascii_text.h"
+#include "script/keyword_table.h"
 
 namespace qm {
 
@@ -12,8 +12,8 @@ constexpr std::size_t kMaxWordLength = 40;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
-char ToLower(char c) { return IsUpperLetter(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Only the blank is skipped here; a tab stays part of the text.
 std::string_view SkipBlanks(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   return text;
@@ -68,7 +68,7 @@ Classified Classify(std::string_view fullText, ScriptLine& record, CompileState&
       state.blockKeywordWarned = true;
     }
     const char code = BlockCodeOf(match);
-    if (IsLowerLetter(code) && code == ToLower(state.pendingBlock)) {
+    if (IsLowerLetter(code) && code == AsciiLower(state.pendingBlock)) {
       state.pendingBlock = ' ';
       return {match, text};
     }

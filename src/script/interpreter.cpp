@@ -5,21 +5,8 @@
 namespace qm {
 namespace {
 
-constexpr std::int16_t kOpQueFiles = 117;
-constexpr std::int16_t kOpEndQueFiles = 60;
-constexpr std::int16_t kOpGetQuedFiles = 81;
-constexpr std::int16_t kOpWorkingDirectory = 213;
-constexpr std::int16_t kOpDialog = 33;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::size_t SkipBlanks(std::string_view text, std::size_t at) {
-  while (at < text.size() && IsBlank(text[at])) ++at;
-  return at;
-}
-
 std::size_t SkipWord(std::string_view text, std::size_t at) {
-  while (at < text.size() && !IsBlank(text[at])) ++at;
+  while (at < text.size() && !IsBlankOrTab(text[at])) ++at;
   return at;
 }
 
@@ -85,22 +72,22 @@ bool Interpreter::PrepareArguments(const ScriptLine& statement) {
   if (!work.empty() && work.front() == '=') {
     std::size_t colon = work.find(':');
     if (colon != std::string_view::npos) {
-      at = SkipBlanks(work, colon + 1);
+      at = SkipBlanksAndTabs(work, colon + 1);
       if (at >= work.size()) return true;
     }
   }
   // Dialog expands what follows its keyword and its dialog name.
-  if (statement.opcode == kOpDialog && !assignment && hooks_.expandText) {
-    std::size_t rest = SkipBlanks(work, SkipWord(work, SkipBlanks(work, SkipWord(work, at))));
+  if (statement.opcode == op::kDialog && !assignment && hooks_.expandText) {
+    std::size_t rest = SkipBlanksAndTabs(work, SkipWord(work, SkipBlanksAndTabs(work, SkipWord(work, at))));
     std::string expanded(work.substr(rest));
     if (!hooks_.expandText(expanded)) return false;
     state_.workText = Limited(std::string(work.substr(0, rest)) + expanded);
     work = state_.workText;
   }
-  at = SkipBlanks(work, SkipWord(work, at));
+  at = SkipBlanksAndTabs(work, SkipWord(work, at));
   for (std::size_t n = 0; n < kArgumentCount && at < work.size(); ++n) {
     state_.argumentOffsets[n] = static_cast<std::uint16_t>(at);
-    at = SkipBlanks(work, SkipWord(work, at));
+    at = SkipBlanksAndTabs(work, SkipWord(work, at));
   }
   return true;
 }
@@ -135,7 +122,7 @@ void Interpreter::Dispatch(const ScriptLine& statement, Installer& installer) {
 
   const int line = statement.line + 1;
   // Statements without an action of their own run the assignment in their text.
-  if (opcode == kOpUnknown || opcode == kOpAssignment || opcode == kOpWorkingDirectory || HasNoRunTimeAction(opcode)) {
+  if (opcode == kOpUnknown || opcode == kOpAssignment || opcode == op::kWorkingDirectory || HasNoRunTimeAction(opcode)) {
     if (!assignment) return;
     if (StatementHandler assign = table_.Handler(kOpAssignment)) {
       assign(installer);
@@ -164,7 +151,7 @@ StatementList BuildExtractionScript(std::span<const std::string> commandLineWord
     line.line = static_cast<std::int16_t>(list.size());
     list.push_back(std::move(line));
   };
-  add("QueFiles", kOpQueFiles);
+  add("QueFiles", op::kQueFiles);
   for (std::size_t i = 0; i < commandLineWords.size(); ++i) {
     const std::string& word = commandLineWords[i];
     if (word.empty()) continue;
@@ -175,8 +162,8 @@ StatementList BuildExtractionScript(std::span<const std::string> commandLineWord
     if (EqualsNoCase(word, "-x") || (!libraryName.empty() && EqualsNoCase(word, libraryName))) continue;
     add(word, kOpBlockContent);
   }
-  add("EndQueFiles", kOpEndQueFiles);
-  add("GetQuedFiles", kOpGetQuedFiles);
+  add("EndQueFiles", op::kEndQueFiles);
+  add("GetQuedFiles", op::kGetQuedFiles);
   return list;
 }
 

@@ -75,6 +75,7 @@ class Interpreter {
   Interpreter(ErrorReporter& reporter, const StatementTable& table, InterpreterState& state);
 
   void SetHooks(InterpreterHooks hooks) { hooks_ = std::move(hooks); }
+  const InterpreterHooks& Hooks() const { return hooks_; }
 
   // Runs list from its first statement until the current statement becomes
   // none or the end is passed. installer is handed to every handler.

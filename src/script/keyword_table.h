@@ -7,43 +7,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "script/opcodes.h"
+
 namespace qm {
 
 inline constexpr int kKeywordCount = 214;
-
-// Opcodes that are not keywords.
-inline constexpr std::int16_t kOpUnknown = -1;       // not yet compiled, or no statement recognised
-inline constexpr std::int16_t kOpNoStatement = -2;   // empty line, bare InCase selector, marker line
-inline constexpr std::int16_t kOpBlockContent = -3;  // data line of an open block
-inline constexpr std::int16_t kOpAssignment = 214;   // "name := value" to a user variable
-
-// Opcodes the compiler and the interpreter treat specially.
-namespace op {
-inline constexpr std::int16_t kBreak = 0;
-inline constexpr std::int16_t kDefineVariables = 26;
-inline constexpr std::int16_t kDelayScreenDraw = 28;
-inline constexpr std::int16_t kDo = 38;
-inline constexpr std::int16_t kElse = 41;
-inline constexpr std::int16_t kEndIf = 54;
-inline constexpr std::int16_t kEndInCase = 55;
-inline constexpr std::int16_t kEndModifyAutoexecBat = 56;
-inline constexpr std::int16_t kEndModifyConfigSys = 57;
-inline constexpr std::int16_t kEndModifyStartupCmd = 58;
-inline constexpr std::int16_t kEndProcedure = 61;
-inline constexpr std::int16_t kEndScript = 64;
-inline constexpr std::int16_t kEndWhile = 68;
-inline constexpr std::int16_t kExit = 72;
-inline constexpr std::int16_t kGoTo = 82;
-inline constexpr std::int16_t kGoToXY = 83;
-inline constexpr std::int16_t kIf = 85;
-inline constexpr std::int16_t kInCase = 86;
-inline constexpr std::int16_t kProcedure = 114;
-inline constexpr std::int16_t kSetCheckMarks = 141;
-inline constexpr std::int16_t kSetDirectVideo = 148;
-inline constexpr std::int16_t kTestMode = 178;
-inline constexpr std::int16_t kWhile = 192;
-inline constexpr std::int16_t kPoint = 211;  // "[POINT": labels
-}  // namespace op
 
 // Which subsystem executes a statement; the interpreter dispatches by it.
 enum class StatementOwner : std::uint8_t {

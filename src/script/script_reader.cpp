@@ -13,9 +13,6 @@ namespace {
 
 constexpr char kEndOfFileMark = '\x1A';
 
-bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-
 }  // namespace
 
 std::string_view PreprocessLine(std::string_view line) {

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "messages/language_loader.h"
-#include "library/scramble.h"
 #include "base/ascii_text.h"
 #include "base/run_end.h"
+#include "library/scramble.h"
+#include "messages/language_loader.h"
 
 namespace qm {
 namespace {

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "library/library_trailer.h"
+#include "machine/machine.h"
 #include "messages/message_catalog.h"
 #include "script/script_line.h"
 #include "script/script_reader.h"
-#include "machine/machine.h"
 
 namespace qm {
 

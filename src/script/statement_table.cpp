@@ -13,14 +13,14 @@ StatementHandler StatementTable::Handler(int opcode) const {
 
 bool ExpandsOwnArguments(int opcode) {
   switch (opcode) {
-    case 22:   // DecrementNumber
-    case 23:   // DecrementString
-    case 24:   // DecryptString
-    case 33:   // Dialog
-    case 42:   // EncryptString
+    case op::kDecrementNumber:
+    case op::kDecrementString:
+    case op::kDecryptString:
+    case op::kDialog:
+    case op::kEncryptString:
     case op::kIf:
-    case 87:   // IncrementNumber
-    case 88:   // IncrementString
+    case op::kIncrementNumber:
+    case op::kIncrementString:
     case op::kWhile:
       return true;
     default:

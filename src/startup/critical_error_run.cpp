@@ -1,7 +1,7 @@
 #include "startup/critical_error_run.h"
 
-#include "run/installer.h"
 #include "base/run_end.h"
+#include "run/installer.h"
 
 namespace qm {
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "startup/host_options.h"
-#include "machine/host_machine.h"
 #include "base/run_end.h"
+#include "machine/host_machine.h"
+#include "startup/host_options.h"
 
 namespace qm {
 namespace {

@@ -1,19 +1,26 @@
 #include "startup/run_wiring.h"
 
+#include <string>
+#include <string_view>
+
+#include "run/arithmetic.h"
 #include "run/installer.h"
+#include "run/logical_tests.h"
 #include "statements/control_flow.h"
 #include "statements/settings_statements.h"
 #include "statements/statement_registry.h"
-#include "statements/value_statements.h"
-#include "startup/startup_exit.h"
-#include "startup/startup_windows.h"
-#include "values/script_hooks.h"
+#include "statements/statement_trace.h"
+#include "tui/reporter_windows.h"
 #include "values/boot_drive_probe.h"
+#include "values/script_hooks.h"
 #include "values/text_expansion.h"
 
 namespace qm {
+namespace {
 
-void WireSubsystems(Installer& installer) {
+// A module whose report texts themselves lack arguments must not report
+// error 999 again and again: the flag holds while one report is made.
+void ConnectCatalog(Installer& installer) {
   installer.catalog.SetMissingArgumentHandler([&installer](bool fromGetMessage) {
     if (installer.reportingMissingArgument) return;  // the placeholder stays empty
     struct Guard {
@@ -24,36 +31,85 @@ void WireSubsystems(Installer& installer) {
     installer.reporter.ReportError(report_code::kMissingPlaceholderArgument,
                                    fromGetMessage ? installer.interpreterState.currentLine : 0);
   });
+}
+
+// Expansions, text functions, system values, arithmetic and logical tests.
+void ConnectValues(Installer& installer) {
   ValueContext& values = installer.values;
   values.files = &installer.machine.Files();
   values.pathSearch.installerDirectory = [&installer] { return installer.sources.installFromDirectory; };
   values.pathSearch.pathVariable = [&installer] {
     return installer.machine.Environment().Get("PATH").value_or(std::string());
   };
+  values.systemValues = &installer.systemValues;
+  values.evaluateArithmetic = [&installer](std::string& text) { return EvaluateArithmetic(installer, text); };
+  installer.logicalTests.evaluateLogicalTests = [&installer](std::string& text) {
+    return EvaluateLogicalTests(installer, text);
+  };
+  installer.logicalTests.beginsWithKnownName = [](std::string_view side) { return BeginsWithSystemName(side); };
+}
 
-  ReporterHooks reporterHooks;
-  reporterHooks.upperCase = [&installer](char c) { return installer.upperCase.Upper(c); };
-  reporterHooks.expandText = [&installer](std::string_view text) {
+void ConnectReporter(Installer& installer) {
+  ReporterHooks hooks;
+  hooks.upperCase = [&installer](char c) { return installer.upperCase.Upper(c); };
+  hooks.expandText = [&installer](std::string_view text) {
     std::string expanded(text);
     installer.values.line = installer.ReportLine();
     ExpandText(installer.values, expanded);
     return expanded;
   };
-  reporterHooks.endCurrentRun = [&installer] { EndCurrentRun(installer); };
-  installer.reporter.SetHooks(std::move(reporterHooks));
-  InterpreterHooks interpreterHooks;
-  interpreterHooks.traceHook = [&installer](const ScriptLine& statement) { TraceStatement(installer, statement); };
-  interpreterHooks.expandText = [&installer](std::string& text) {
+  hooks.endCurrentRun = [&installer] { EndCurrentRun(installer); };
+  installer.reporter.SetHooks(std::move(hooks));
+  installer.reporter.SetWindows(MakeReporterWindows(installer.ui.prompts));
+}
+
+void ConnectInterpreter(Installer& installer) {
+  InterpreterHooks hooks;
+  hooks.traceHook = [&installer](const ScriptLine& statement) { TraceStatement(installer, statement); };
+  hooks.expandText = [&installer](std::string& text) {
     installer.values.line = installer.ReportLine();
     return ExpandText(installer.values, text) == ExpandStatus::kOk;
   };
-  interpreterHooks.expandSegment = MakeSegmentExpander(installer.values);
-  interpreterHooks.startRun = [&installer] { ProbeBootDrive(installer.surveyPort, installer.survey.profile); };
-  installer.interpreter.SetHooks(std::move(interpreterHooks));
-  RegisterBuiltHandlers(installer.statements);
-  installer.statements.Register(kClearScreenOpcode, ClearScreenStatement);
-  ConnectSettings(installer);
-  ConnectArithmetic(installer);
-  installer.ui.runProcedure = [&installer](const std::string& procedure) { RunBoundProcedure(installer, procedure); };
+  hooks.expandSegment = MakeSegmentExpander(installer.values);
+  hooks.startRun = [&installer] { ProbeBootDrive(installer.surveyPort, installer.survey.profile); };
+  installer.interpreter.SetHooks(std::move(hooks));
 }
+
+// The prompts reach the reporter, the country's upper case and
+// AbortInstallation; keys bound by LetButton run their procedures.
+void ConnectUserInterface(Installer& installer) {
+  TextUserInterface& ui = installer.ui;
+  PromptHooks hooks;
+  hooks.abortInstallation = [&installer] { installer.reporter.AbortInstallation(false); };
+  hooks.upperCase = [&installer](char c) { return installer.upperCase.Upper(c); };
+  // The main script's statement list is set once RunScript has begun.
+  hooks.interpreterStarted = [&installer] {
+    return installer.ui.settings.interpreterStarted || installer.interpreterState.list != nullptr;
+  };
+  ui.prompts.SetHooks(std::move(hooks));
+  ui.keys.SetBoundKeyRunner([&installer](std::uint16_t key) { return RunBoundKey(installer, key); });
+  ui.runProcedure = [&installer](const std::string& procedure) { RunBoundProcedure(installer, procedure); };
+}
+
+// Nested runs save and restore their share of the settings; the exit path
+// restores the screen or blanks it as SetClearScreenOnExit chose.
+void ConnectSettings(Installer& installer) {
+  AddNestedRunSettings(installer, NestedRunSettingsSaver(installer));
+  installer.exitState.restoreScreen = [&installer] {
+    installer.ui.screen.RestoreScreenAtExit(installer.runSettings.clearScreenOnExit);
+  };
+}
+
+}  // namespace
+
+void WireSubsystems(Installer& installer) {
+  ConnectCatalog(installer);
+  ConnectValues(installer);
+  ConnectReporter(installer);
+  ConnectInterpreter(installer);
+  ConnectUserInterface(installer);
+  ConnectSettings(installer);
+  RegisterStatements(installer.statements);
+}
+
 }  // namespace qm

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "startup/host_entry.h"
 #include "machine/key_script.h"
 #include "machine/presenter.h"
+#include "startup/host_entry.h"
 
 namespace qm {
 namespace {

@@ -1,7 +1,7 @@
 #include "startup/startup_compile.h"
 
-#include "script/script_reader.h"
 #include "base/run_end.h"
+#include "script/script_reader.h"
 #include "values/script_hooks.h"
 #include "values/variable_store.h"
 

@@ -2,8 +2,8 @@
 // interface served by the error reporter and the console.
 #pragma once
 
-#include "script/compile_reporter.h"
 #include "run/installer.h"
+#include "script/compile_reporter.h"
 
 namespace qm {
 

@@ -9,17 +9,13 @@
 #include <optional>
 #include <string>
 
+#include "machine/host_file_path.h"
 #include "machine/machine.h"
 
 namespace qm {
 
 // Whether a host file carries the trailer signature in its last 2048 bytes.
 bool HostFileCarriesTrailer(const std::filesystem::path& file);
-
-// The DOS path of a host file: through a drive whose root holds it, or
-// through a drive made for its folder (the first free letter from D: on).
-// Nothing when DOS cannot name or open it.
-std::optional<std::string> DosPathOfHostFile(Machine& machine, const std::filesystem::path& file);
 
 struct ProgramFileSearch {
   std::optional<std::string> path;  // nothing: error 2020

@@ -5,18 +5,17 @@
 #include <memory>
 #include <system_error>
 
-#include "statements/control_flow.h"
-#include "library/scramble.h"
-#include "statements/settings_statements.h"
-#include "statements/value_statements.h"
 #include "base/run_end.h"
+#include "library/scramble.h"
+#include "machine/host_process.h"
 #include "startup/critical_error_run.h"
+#include "startup/run_wiring.h"
 #include "startup/startup_compile.h"
 #include "startup/startup_exit.h"
-#include "statements/statement_registry.h"
-#include "startup/run_wiring.h"
 #include "startup/startup_program_file.h"
 #include "startup/startup_windows.h"
+#include "statements/control_flow.h"
+#include "statements/message_statements.h"
 #include "values/boot_drive_probe.h"
 #include "values/script_hooks.h"
 #include "values/text_expansion.h"
@@ -164,10 +163,8 @@ void StartUp(Installer& installer, const std::vector<std::string>& words, const 
 
 StartupOptions HostStartupOptions() {
   StartupOptions options;
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) options.ownExecutable = self;
-  options.scrambleKeySetting = std::getenv(std::string(kScrambleKeyVariable).c_str());
+  options.ownExecutable = OwnExecutablePath();
+  options.scrambleKeySetting = HostSetting(std::string(kScrambleKeyVariable));
   return options;
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "run/installer.h"
 #include "machine/machine.h"
+#include "run/installer.h"
 
 namespace qm {
 

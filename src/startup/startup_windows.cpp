@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "startup/critical_error_run.h"
 #include "run/installer.h"
+#include "startup/critical_error_run.h"
 #include "startup/startup_run.h"
 #include "tui/popup_window.h"
 #include "tui/window_hooks.h"
@@ -51,14 +51,6 @@ void AskForcedDriveKind(Installer& installer) {
   forced.asked = true;
   installer.survey.drives.SetRow(
       forced.letter, DriveRow{DriveClass::kPresent, forced.removable ? DriveType::kFloppyOrRemovable : DriveType::kFixedDrive});
-}
-
-void ClearScreenStatement(Installer& installer) {
-  Screen& screen = installer.ui.screen;
-  screen.DrawBackground();
-  screen.NoteScreenDrawn();
-  installer.exitState.screenTakenOver = true;
-  installer.machine.Present();
 }
 
 }  // namespace qm

@@ -1,13 +1,11 @@
 // The window system's part of the start-up and of the run: the window system
-// started once the language module is loaded, the ClearScreen statement and
-// the ON DRIVE question asked in a window.
+// started once the language module is loaded and the ON DRIVE question
+// asked in a window.
 #pragma once
 
 namespace qm {
 
 class Installer;
-
-inline constexpr int kClearScreenOpcode = 16;
 
 // Hides the cursor until the window system shows it where it wants it.
 void HideCursorAtStart(Installer& installer);
@@ -20,9 +18,5 @@ void StartWindowSystem(Installer& installer);
 // ON DRIVE x: asks whether the forced drive is removable, in the attention
 // colours, and records the answer in the drive map.
 void AskForcedDriveKind(Installer& installer);
-
-// ClearScreen: the background, the main frame, the top and bottom lines; the
-// screen counts as taken over from then on.
-void ClearScreenStatement(Installer& installer);
 
 }  // namespace qm

@@ -36,4 +36,9 @@ void DelayStatement(Installer& installer) {
   if (ticks > 0) installer.machine.WaitTicks(ticks);
 }
 
+void RegisterBeepDelayStatements(StatementTable& table) {
+  table.Register(op::kBeep, BeepStatement);
+  table.Register(op::kDelay, DelayStatement);
+}
+
 }  // namespace qm

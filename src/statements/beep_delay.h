@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "script/statement_table.h"
+
 namespace qm {
 
 class Installer;
@@ -22,5 +24,7 @@ std::uint32_t DelayMilliseconds(std::string_view argument);
 void BeepStatement(Installer& installer);
 // Waits whole clock ticks: the milliseconds divided by 55.
 void DelayStatement(Installer& installer);
+
+void RegisterBeepDelayStatements(StatementTable& table);
 
 }  // namespace qm

@@ -10,8 +10,6 @@
 namespace qm {
 namespace {
 
-constexpr int kFirstCommandLineOpcode = 197;  // [COMMANDLINE0]
-
 // The error codes of one statement: a missing value, a malformed ":=".
 struct AssignmentCodes {
   int missingValue;
@@ -72,7 +70,7 @@ std::optional<char> DriveLetterValue(Installer& installer, AssignmentCodes codes
     Report(installer, codes.malformed);
     return std::nullopt;
   }
-  return AsciiUpperCase(letter)[0];
+  return AsciiUpperCopy(letter)[0];
 }
 
 bool IsDriveRoot(std::string_view text) {
@@ -80,7 +78,7 @@ bool IsDriveRoot(std::string_view text) {
 }
 
 char DriveOf(std::string_view directory) {
-  return !directory.empty() && IsAsciiLetter(directory[0]) ? AsciiUpperCase(directory.substr(0, 1))[0] : 0;
+  return !directory.empty() && IsAsciiLetter(directory[0]) ? AsciiUpperCopy(directory.substr(0, 1))[0] : 0;
 }
 
 }  // namespace
@@ -112,7 +110,7 @@ void BootDriveStatement(Installer& installer) {
 void CommandLineSlotStatement(Installer& installer) {
   const ScriptLine* statement = installer.interpreterState.Current();
   if (statement == nullptr) return;
-  const int slot = statement->opcode - kFirstCommandLineOpcode;
+  const int slot = statement->opcode - op::kCommandLine0;
   if (slot < 0 || slot >= static_cast<int>(kSlotCount)) return;
   std::optional<std::string> raw = RawValue(installer, kCommandLineCodes);
   if (!raw) return;
@@ -188,6 +186,17 @@ void WindowsDirectoryStatement(Installer& installer) {
   std::optional<std::string> expanded = Expanded(installer, std::move(value));
   if (!expanded) return;
   installer.survey.profile.windowsDirectory = Cut(std::move(*expanded), kBuiltInPathLimit);
+}
+
+void RegisterBuiltInAssignmentStatements(StatementTable& table) {
+  table.Register(op::kAdditionalSpaceRequired, AdditionalSpaceRequiredStatement);
+  table.Register(op::kBootDrive, BootDriveStatement);
+  for (int slot = op::kCommandLine0; slot <= op::kCommandLine9; ++slot) table.Register(slot, CommandLineSlotStatement);
+  table.Register(op::kInstallationDirectory, InstallationDirectoryStatement);
+  table.Register(op::kExitCode, ExitCodeStatement);
+  table.Register(op::kInstallFromDirectory, InstallFromDirectoryStatement);
+  table.Register(op::kInstallFromDrive, InstallFromDriveStatement);
+  table.Register(op::kWindowsDirectory, WindowsDirectoryStatement);
 }
 
 }  // namespace qm

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "script/statement_table.h"
+
 namespace qm {
 
 class Installer;
@@ -30,5 +32,7 @@ void ExitCodeStatement(Installer& installer);
 void InstallFromDirectoryStatement(Installer& installer);
 void InstallFromDriveStatement(Installer& installer);
 void WindowsDirectoryStatement(Installer& installer);
+
+void RegisterBuiltInAssignmentStatements(StatementTable& table);
 
 }  // namespace qm

@@ -1,16 +1,8 @@
 #include "statements/control_flow_internal.h"
 
+#include "base/ascii_text.h"
+
 namespace qm::control_flow {
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view SkipBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  return text;
-}
-
-}  // namespace
 
 std::size_t LastStatement(const StatementList& list) { return list.empty() ? kNoStatement : list.size() - 1; }
 
@@ -27,18 +19,18 @@ std::string_view WithoutSelector(std::string_view text) {
     std::size_t colon = text.find(':');
     if (colon != std::string_view::npos) text.remove_prefix(colon + 1);
   }
-  return SkipBlanks(text);
+  return SkipBlanksAndTabs(text);
 }
 
 std::string_view FirstWordOf(std::string_view text) {
   std::size_t end = 0;
-  while (end < text.size() && !IsBlank(text[end])) ++end;
+  while (end < text.size() && !IsBlankOrTab(text[end])) ++end;
   return text.substr(0, end);
 }
 
 std::string_view AfterKeyword(std::string_view text) {
   text = WithoutSelector(text);
-  return SkipBlanks(text.substr(FirstWordOf(text).size()));
+  return SkipBlanksAndTabs(text.substr(FirstWordOf(text).size()));
 }
 
 void Report(Installer& installer, int code) { installer.reporter.ReportError(code, installer.ReportLine()); }
@@ -107,3 +99,30 @@ void RunStatementsFrom(Installer& installer, std::size_t first, const std::funct
 }
 
 }  // namespace qm::control_flow
+
+namespace qm {
+
+void RegisterControlFlowStatements(StatementTable& table) {
+  table.Register(op::kIf, IfStatement);
+  table.Register(op::kElse, ElseStatement);
+  table.Register(op::kEndIf, EndIfStatement);
+  table.Register(op::kWhile, WhileStatement);
+  table.Register(op::kEndWhile, EndWhileStatement);
+  table.Register(op::kPoint, LabelStatement);
+  table.Register(op::kGoTo, GoToStatement);
+  table.Register(op::kInCase, InCaseStatement);
+  table.Register(op::kEndInCase, EndInCaseStatement);
+  table.Register(op::kProcedure, ProcedureStatement);
+  table.Register(op::kDo, DoStatement);
+  table.Register(op::kExit, ExitStatement);
+  table.Register(op::kEndProcedure, EndProcedureStatement);
+  table.Register(op::kReturn, ReturnStatement);
+  table.Register(op::kLetButton, LetButtonStatement);
+  table.Register(op::kLoadScript, LoadScriptStatement);
+  table.Register(op::kExecuteScript, ExecuteScriptStatement);
+  table.Register(op::kUnLoadScript, UnLoadScriptStatement);
+  table.Register(op::kEndScript, EndScriptStatement);
+  table.Register(op::kSoLong, EndScriptStatement);
+}
+
+}  // namespace qm

@@ -1,6 +1,6 @@
 // Labels (":name" lines and "[POINTn]" lines) and GoTo.
-#include "statements/control_flow_internal.h"
 #include "base/ascii_text.h"
+#include "statements/control_flow_internal.h"
 
 namespace qm {
 

@@ -1,7 +1,7 @@
 // If/Else/EndIf by If depth, and InCase.
+#include "base/ascii_text.h"
 #include "run/conditions.h"
 #include "statements/control_flow_internal.h"
-#include "base/ascii_text.h"
 
 namespace qm {
 

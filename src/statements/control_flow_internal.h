@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "statements/control_flow.h"
 #include "run/installer.h"
+#include "statements/control_flow.h"
 
 namespace qm::control_flow {
 

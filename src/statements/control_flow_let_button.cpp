@@ -1,6 +1,6 @@
 // LetButton: the binding of F1..F10, Esc and Ctrl-X to procedures.
-#include "statements/control_flow_internal.h"
 #include "base/ascii_text.h"
+#include "statements/control_flow_internal.h"
 
 namespace qm {
 

@@ -1,7 +1,7 @@
 // Procedure/Do/Exit/EndProcedure/Return with the call stack, and the run of
 // a procedure bound to a key.
-#include "statements/control_flow_internal.h"
 #include "base/ascii_text.h"
+#include "statements/control_flow_internal.h"
 
 namespace qm {
 

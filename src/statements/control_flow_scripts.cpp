@@ -2,12 +2,12 @@
 // ExecuteScript compiles and runs one as a nested run, UnLoadScript drops one.
 #include <algorithm>
 
-#include "script/compiler.h"
-#include "statements/control_flow_internal.h"
-#include "library/scramble.h"
-#include "script/script_reader.h"
 #include "base/ascii_text.h"
 #include "base/run_end.h"
+#include "library/scramble.h"
+#include "script/compiler.h"
+#include "script/script_reader.h"
+#include "statements/control_flow_internal.h"
 #include "values/script_hooks.h"
 
 namespace qm {

@@ -11,18 +11,10 @@
 namespace qm {
 namespace {
 
-bool IsWhiteSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsWhiteSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsWhiteSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // Argument 1, or nothing after error 163 was reported.
 std::optional<std::string> VariableArgument(Installer& installer) {
   const InterpreterState& state = installer.interpreterState;
-  std::string_view name = Trimmed(state.Argument(1));
+  std::string_view name = TrimWhiteSpace(state.Argument(1));
   if (name.empty()) {
     installer.reporter.ReportError(counter_error::kMissingVariable, installer.ReportLine());
     return std::nullopt;
@@ -112,5 +104,14 @@ void IncrementStringStatement(Installer& installer) { StepString(installer, 1); 
 void DecrementStringStatement(Installer& installer) { StepString(installer, -1); }
 void EncryptStringStatement(Installer& installer) { Scramble(installer); }
 void DecryptStringStatement(Installer& installer) { Scramble(installer); }
+
+void RegisterCounterStatements(StatementTable& table) {
+  table.Register(op::kIncrementNumber, IncrementNumberStatement);
+  table.Register(op::kDecrementNumber, DecrementNumberStatement);
+  table.Register(op::kIncrementString, IncrementStringStatement);
+  table.Register(op::kDecrementString, DecrementStringStatement);
+  table.Register(op::kEncryptString, EncryptStringStatement);
+  table.Register(op::kDecryptString, DecryptStringStatement);
+}
 
 }  // namespace qm

@@ -4,6 +4,8 @@
 // unexpanded.
 #pragma once
 
+#include "script/statement_table.h"
+
 namespace qm {
 
 class Installer;
@@ -23,5 +25,7 @@ void DecrementStringStatement(Installer& installer);
 // with the ScrambleKey, so one undoes the other.
 void EncryptStringStatement(Installer& installer);
 void DecryptStringStatement(Installer& installer);
+
+void RegisterCounterStatements(StatementTable& table);
 
 }  // namespace qm

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "script/argument_forms.h"
 #include "base/ascii_text.h"
 #include "run/installer.h"
-#include "tui/attributes.h"
-#include "tui/dialog_form.h"
+#include "script/argument_forms.h"
 #include "statements/dialog_statement.h"
 #include "statements/dialog_statement_internal.h"
+#include "tui/attributes.h"
+#include "tui/dialog_form.h"
 #include "values/assignment.h"
 #include "values/full_path.h"
 
@@ -39,7 +39,7 @@ int ReadControlPosition(std::string_view word, DialogControl& control) {
   const std::size_t open = text.find('(');
   const std::size_t comma = text.find(',');
   if (open != std::string::npos && comma != std::string::npos && comma > open) {
-    const std::string_view x = Trimmed(std::string_view(text).substr(open + 1, comma - open - 1));
+    const std::string_view x = TrimBlanksAndTabs(std::string_view(text).substr(open + 1, comma - open - 1));
     if (EqualsNoCase(x, "LEFT") || EqualsNoCase(x, "RIGHT")) {
       control.placement = EqualsNoCase(x, "LEFT") ? ControlPlacement::kLeft : ControlPlacement::kRight;
       text.replace(open + 1, comma - open - 1, "1");
@@ -80,7 +80,7 @@ int ReadFormOptions(Installer& installer, const OptionList& words, FormOptions& 
     } else if (EqualsNoCase(word, "UseHeader")) {
       if (i + 1 >= words.size()) return dialog_error::kHeaderWithoutQuote;
       std::string title = words[++i];
-      if (EqualsNoCase(Trimmed(title), "BlankString")) title.clear();
+      if (EqualsNoCase(TrimBlanksAndTabs(title), "BlankString")) title.clear();
       options.title = std::move(title);
     } else if (EqualsNoCase(word, "UpperCase")) {
       options.upperCase = true;
@@ -195,7 +195,7 @@ struct FormReader {
     for (std::size_t i = block.first; i < block.end; ++i) {
       const ScriptLine& statement = list[i];
       const int line = statement.line + 1;
-      const std::string_view text = statement.text ? Trimmed(*statement.text) : std::string_view();
+      const std::string_view text = statement.text ? TrimBlanksAndTabs(*statement.text) : std::string_view();
       std::size_t wordEnd = 0;
       while (wordEnd < text.size() && text[wordEnd] != ' ' && text[wordEnd] != '\t') ++wordEnd;
       if (std::optional<ControlKind> kind = ControlWord(text.substr(0, wordEnd))) {

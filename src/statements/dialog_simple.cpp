@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "script/argument_forms.h"
 #include "base/ascii_text.h"
 #include "run/installer.h"
-#include "tui/dialog_form.h"
+#include "script/argument_forms.h"
 #include "statements/dialog_statement.h"
 #include "statements/dialog_statement_internal.h"
+#include "tui/dialog_form.h"
 #include "tui/input_box.h"
 #include "values/assignment.h"
 #include "values/full_path.h"
@@ -55,7 +55,7 @@ bool AllDigits(std::string_view text) {
 
 // One or two digits.
 std::optional<int> SmallFigure(std::string_view text) {
-  text = Trimmed(text);
+  text = TrimBlanksAndTabs(text);
   if (text.empty() || text.size() > 2 || !AllDigits(text)) return std::nullopt;
   return std::atoi(std::string(text).c_str());
 }

@@ -1,20 +1,18 @@
 #include "statements/dialog_statement.h"
 
-#include "statements/beep_delay.h"
 #include "base/ascii_text.h"
 #include "run/installer.h"
+#include "statements/beep_delay.h"
 #include "statements/dialog_statement_internal.h"
 #include "values/text_expansion.h"
 
 namespace qm {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // The first word of the argument, without expansion: the mode of the dialog.
 std::string_view FirstWord(std::string_view text) {
   std::size_t end = 0;
-  while (end < text.size() && !IsBlank(text[end])) ++end;
+  while (end < text.size() && !IsBlankOrTab(text[end])) ++end;
   return text.substr(0, end);
 }
 
@@ -37,18 +35,6 @@ class DialogScope {
 
 }  // namespace
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string_view WithoutQuotes(std::string_view text) {
-  text = Trimmed(text);
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
-  return text;
-}
-
 bool ExpandDialogText(Installer& installer, std::string& text, int line) {
   installer.values.line = line;
   return ExpandText(installer.values, text) == ExpandStatus::kOk;
@@ -62,12 +48,12 @@ HeaderResult TakeHeader(std::string& text) {
   HeaderResult result;
   constexpr std::string_view kWord = "UseHeader";
   for (std::size_t at = 0; at + kWord.size() <= text.size(); ++at) {
-    if ((at > 0 && !IsBlank(text[at - 1])) || !EqualsNoCase(std::string_view(text).substr(at, kWord.size()), kWord)) {
+    if ((at > 0 && !IsBlankOrTab(text[at - 1])) || !EqualsNoCase(std::string_view(text).substr(at, kWord.size()), kWord)) {
       continue;
     }
     std::size_t after = at + kWord.size();
-    if (after < text.size() && !IsBlank(text[after])) continue;
-    while (after < text.size() && IsBlank(text[after])) ++after;
+    if (after < text.size() && !IsBlankOrTab(text[after])) continue;
+    while (after < text.size() && IsBlankOrTab(text[after])) ++after;
     if (after >= text.size() || text[after] != '"') {
       result.errorCode = 220;
       return result;
@@ -78,7 +64,7 @@ HeaderResult TakeHeader(std::string& text) {
       return result;
     }
     std::string title = text.substr(after + 1, close - after - 1);
-    if (EqualsNoCase(Trimmed(title), "BlankString")) title.clear();
+    if (EqualsNoCase(TrimBlanksAndTabs(title), "BlankString")) title.clear();
     result.title = std::move(title);
     text.erase(at, close + 1 - at);
     return result;
@@ -105,7 +91,7 @@ void DialogStatement(Installer& installer) {
   DialogBlock block;
   block.first = state.current + 1;
   block.end = block.first;
-  while (block.end < list.size() && list[block.end].opcode != dialog_op::kEndDialog) ++block.end;
+  while (block.end < list.size() && list[block.end].opcode != op::kEndDialog) ++block.end;
   // The loop goes on after EndDialog (or ends with the list when it is
   // missing). Set first, so that an error report that abandons a nested run
   // moves the current statement for good.
@@ -127,6 +113,6 @@ void DialogStatement(Installer& installer) {
   }
 }
 
-void RegisterDialogStatements(StatementTable& table) { table.Register(dialog_op::kDialog, DialogStatement); }
+void RegisterDialogStatements(StatementTable& table) { table.Register(op::kDialog, DialogStatement); }
 
 }  // namespace qm

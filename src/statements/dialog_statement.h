@@ -9,11 +9,6 @@ namespace qm {
 
 class Installer;
 
-namespace dialog_op {
-inline constexpr int kDialog = 33;
-inline constexpr int kEndDialog = 49;
-}  // namespace dialog_op
-
 // Error codes of the Dialog statement.
 namespace dialog_error {
 inline constexpr int kFieldTooLong = 9;         // the simple form's length above 76

@@ -21,9 +21,6 @@ inline constexpr std::size_t kSimpleLineLimit = 2000;
 inline constexpr std::size_t kFormTextLineLimit = 25;
 inline constexpr int kSimpleFieldLimit = 76;
 
-// One pair of surrounding double quotes removed, after trimming.
-std::string_view WithoutQuotes(std::string_view text);
-std::string_view Trimmed(std::string_view text);
 // Expands a text of a block line (reports go to that line); false after a
 // reported error that returned.
 bool ExpandDialogText(Installer& installer, std::string& text, int line);

@@ -2,40 +2,21 @@
 
 #include <algorithm>
 
+#include "base/ascii_text.h"
+#include "base/run_end.h"
+#include "run/installer.h"
 #include "script/argument_forms.h"
 #include "script/compiler.h"
 #include "statements/beep_delay.h"
-#include "base/ascii_text.h"
-#include "run/installer.h"
-#include "base/run_end.h"
 #include "tui/menu_engine.h"
 #include "values/text_expansion.h"
 
 namespace qm {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::size_t SkipBlanks(std::string_view text, std::size_t at) {
-  while (at < text.size() && IsBlank(text[at])) ++at;
-  return at;
-}
-
 std::size_t WordEnd(std::string_view text, std::size_t at) {
-  while (at < text.size() && !IsBlank(text[at])) ++at;
+  while (at < text.size() && !IsBlankOrTab(text[at])) ++at;
   return at;
-}
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string_view WithoutQuotes(std::string_view text) {
-  text = Trimmed(text);
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
-  return text;
 }
 
 // The items and descriptions of a menu block.
@@ -75,7 +56,7 @@ MenuOptionsResult ParseMenuOptions(std::string_view text) {
   MenuOptions& options = result.options;
   std::size_t at = 0;
   for (;;) {
-    at = SkipBlanks(text, at);
+    at = SkipBlanksAndTabs(text, at);
     if (at >= text.size()) break;
     const std::string_view rest = text.substr(at);
     if (StartsWithNoCase(rest, "@xy(")) {
@@ -93,20 +74,20 @@ MenuOptionsResult ParseMenuOptions(std::string_view text) {
     const std::string_view word = text.substr(at, end - at);
     at = end;
     if (EqualsNoCase(word, "highlight")) {
-      const std::size_t start = SkipBlanks(text, at);
+      const std::size_t start = SkipBlanksAndTabs(text, at);
       const std::size_t stop = WordEnd(text, start);
       const int number = ParseSmallNumber(text.substr(start, stop - start));
       options.highlight = number > 0 ? number : 1;
       at = stop;
     } else if (EqualsNoCase(word, "UseHeader")) {
-      const std::size_t open = SkipBlanks(text, at);
+      const std::size_t open = SkipBlanksAndTabs(text, at);
       const std::size_t close = open < text.size() && text[open] == '"' ? text.find('"', open + 1) : std::string_view::npos;
       if (close == std::string_view::npos) {
         result.errorCode = menu_error::kBadHeader;
         return result;
       }
       const std::string_view title = text.substr(open + 1, close - open - 1);
-      if (EqualsNoCase(Trimmed(title), "BlankString")) {
+      if (EqualsNoCase(TrimBlanksAndTabs(title), "BlankString")) {
         options.title.reset();
       } else {
         options.title = std::string(title.substr(0, kMenuTitleLimit));
@@ -144,8 +125,8 @@ void GetMenuChoiceStatement(Installer& installer) {
   std::vector<const ScriptLine*> lines;
   for (; end < list.size(); ++end) {
     const ScriptLine& record = list[end];
-    if (record.opcode == menu_op::kEndGetMenuChoice) break;
-    if (record.text && !Trimmed(*record.text).empty()) lines.push_back(&record);
+    if (record.opcode == op::kEndGetMenuChoice) break;
+    if (record.text && !TrimBlanksAndTabs(*record.text).empty()) lines.push_back(&record);
   }
   // The loop goes on after EndGetMenuChoice whatever happens below.
   state.current = std::min(end, list.size() - 1);
@@ -164,7 +145,7 @@ void GetMenuChoiceStatement(Installer& installer) {
 
   MenuBlock block;
   MenuRequest request;
-  const int slot = installer.variables.FindTextArray(Trimmed(*lines.front()->text));
+  const int slot = installer.variables.FindTextArray(TrimBlanksAndTabs(*lines.front()->text));
   if (slot >= 0) {
     const TextArray& array = installer.variables.ArrayAt(slot);
     for (std::size_t i = 0; i < array.Length(); ++i) block.items.push_back(*array.elements[i]);
@@ -213,6 +194,6 @@ void GetMenuChoiceStatement(Installer& installer) {
   }
 }
 
-void RegisterMenuStatements(StatementTable& table) { table.Register(menu_op::kGetMenuChoice, GetMenuChoiceStatement); }
+void RegisterMenuStatements(StatementTable& table) { table.Register(op::kGetMenuChoice, GetMenuChoiceStatement); }
 
 }  // namespace qm

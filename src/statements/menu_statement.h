@@ -15,11 +15,6 @@ namespace qm {
 
 class Installer;
 
-namespace menu_op {
-inline constexpr int kEndGetMenuChoice = 53;
-inline constexpr int kGetMenuChoice = 78;
-}  // namespace menu_op
-
 namespace menu_error {
 inline constexpr int kBadPosition = 13;   // a malformed "@xy("
 inline constexpr int kBadOption = 116;    // a word the statement does not know

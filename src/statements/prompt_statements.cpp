@@ -1,18 +1,19 @@
 #include "statements/prompt_statements.h"
 
+#include "base/ascii_text.h"
 #include "messages/message_catalog.h"
 #include "run/installer.h"
-#include "statements/text_box.h"
 #include "run/user_interface.h"
+#include "statements/text_box.h"
 
 namespace qm {
 namespace {
 
-// Surrounding double quotes of a statement's text are not part of it.
-std::string_view WithoutQuotes(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
-  return text;
+// The statement's text without its surrounding double quotes; trailing
+// blanks and tabs go first, leading ones stay.
+std::string_view PopUpText(std::string_view text) {
+  while (!text.empty() && IsBlankOrTab(text.back())) text.remove_suffix(1);
+  return WithoutEnclosingQuotes(text);
 }
 
 }  // namespace
@@ -42,15 +43,24 @@ void PressAnyKeyStatement(Installer& installer) {
 
 void PopUpStatement(Installer& installer) {
   TextUserInterface& ui = installer.ui;
-  const std::string_view text = WithoutQuotes(installer.interpreterState.Argument(1));
+  const std::string_view text = PopUpText(installer.interpreterState.Argument(1));
   ui.prompts.ShowPressKeyBox(kCentred, kCentred, "ATTN", PopUpLines(text, ui.screen.Settings().BordersShown()));
 }
 
+void ClearScreenStatement(Installer& installer) {
+  Screen& screen = installer.ui.screen;
+  screen.DrawBackground();
+  screen.NoteScreenDrawn();
+  installer.exitState.screenTakenOver = true;
+  installer.machine.Present();
+}
+
 void RegisterPromptStatements(StatementTable& table) {
-  table.Register(prompt_op::kPopUp, PopUpStatement);
-  table.Register(prompt_op::kPressAnyKey, PressAnyKeyStatement);
-  table.Register(prompt_op::kGoToXY, GoToXYStatement);
-  table.Register(prompt_op::kTextBox, TextBoxStatement);
+  table.Register(op::kClearScreen, ClearScreenStatement);
+  table.Register(op::kPopUp, PopUpStatement);
+  table.Register(op::kPressAnyKey, PressAnyKeyStatement);
+  table.Register(op::kGoToXY, GoToXYStatement);
+  table.Register(op::kTextBox, TextBoxStatement);
 }
 
 }  // namespace qm

@@ -1,5 +1,5 @@
-// The statements that show a prompt (PressAnyKey, PopUp) and their
-// registration together with GoToXY and TextBox (prompts_text_box.h).
+// The screen and prompt statements: ClearScreen, PressAnyKey, PopUp, and
+// their registration together with GoToXY and TextBox (text_box.h).
 #pragma once
 
 #include <string>
@@ -12,11 +12,6 @@ namespace qm {
 
 class Installer;
 
-namespace prompt_op {
-inline constexpr int kPopUp = 112;
-inline constexpr int kPressAnyKey = 113;
-}  // namespace prompt_op
-
 // The lines of a PopUp text: broken as message lines are for the width the
 // borders leave, each marked ".c".
 std::vector<std::string> PopUpLines(std::string_view text, int bordersShown);
@@ -25,6 +20,10 @@ std::vector<std::string> PopUpLines(std::string_view text, int bordersShown);
 void PressAnyKeyStatement(Installer& installer);
 // The text broken into centred lines in a press-a-key box of the attention attribute.
 void PopUpStatement(Installer& installer);
+
+// ClearScreen: the background, the main frame, the top and bottom lines; the
+// screen counts as taken over from then on.
+void ClearScreenStatement(Installer& installer);
 
 void RegisterPromptStatements(StatementTable& table);
 

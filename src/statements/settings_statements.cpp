@@ -10,79 +10,41 @@
 namespace qm {
 namespace {
 
-// Opcodes of the settings statements.
-namespace settings_op {
-inline constexpr int kSetAllowEscape = 131;
-inline constexpr int kSetAllowExit = 132;
-inline constexpr int kSetAttentionAttrTo = 133;
-inline constexpr int kSetBackgroundCharTo = 135;
-inline constexpr int kSetBackupModeTo = 137;
-inline constexpr int kSetBetaTestMode = 138;
-inline constexpr int kSetBottomLineTo = 139;
-inline constexpr int kSetBottomLineAttrTo = 140;
-inline constexpr int kSetCheckMarks = 141;
-inline constexpr int kSetClearScreenOnExit = 142;
-inline constexpr int kSetCompletionStatusTo = 143;
-inline constexpr int kSetDirectVideo = 148;
-inline constexpr int kSetDisplayModeTo = 149;
-inline constexpr int kSetExitConfirmationPrompt = 151;
-inline constexpr int kSetExitMessageTo = 152;
-inline constexpr int kSetExpansionOverride = 153;
-inline constexpr int kSetLogFileTo = 155;
-inline constexpr int kSetMainBorderTo = 156;
-inline constexpr int kSetMaximumMenuLengthTo = 157;
-inline constexpr int kSetMonoMenuAttrTo = 159;
-inline constexpr int kSetOneMoment = 161;
-inline constexpr int kSetPopupAttrTo = 162;
-inline constexpr int kSetPopupBorderTo = 163;
-inline constexpr int kSetReadOnlyInquiry = 164;
-inline constexpr int kSetScreenAttrTo = 166;
-inline constexpr int kSetShadowAttrTo = 167;
-inline constexpr int kSetShadows = 168;
-inline constexpr int kSetSound = 169;
-inline constexpr int kSetSupportInformation = 170;
-inline constexpr int kSetTopLineAttrTo = 171;
-inline constexpr int kSetTopLineTo = 172;
-inline constexpr int kSetTraceMode = 173;
-inline constexpr int kEndSetSupportInformation = 65;
-}  // namespace settings_op
-
-using namespace settings_op;
 using namespace settings_error;
 
 constexpr std::array<SettingsStatementInfo, 32> kStatements{{
-    {kSetAllowEscape, SettingsForm::kSwitch, kMissingArgument, kBadSwitch},
-    {kSetAllowExit, SettingsForm::kSwitch, kMissingArgument, kBadSwitch},
-    {kSetAttentionAttrTo, SettingsForm::kValue, kMissingArgument, display_error::kBadColour},
-    {kSetBackgroundCharTo, SettingsForm::kValue, kMissingArgument, display_error::kBadBackgroundCharacter},
-    {kSetBackupModeTo, SettingsForm::kChoice, kMissingArgument, kBadSwitch},
-    {kSetBetaTestMode, SettingsForm::kSwitch, kMissingBetaTestMode, kBadBetaTestMode},
-    {kSetBottomLineTo, SettingsForm::kValue, kMissingArgument, 0},
-    {kSetBottomLineAttrTo, SettingsForm::kValue, kMissingArgument, display_error::kBadColour},
-    {kSetCheckMarks, SettingsForm::kSwitch, kMissingArgument, kBadSwitch},
-    {kSetClearScreenOnExit, SettingsForm::kSwitch, kMissingArgument, kBadSwitch},
-    {kSetCompletionStatusTo, SettingsForm::kChoice, kMissingArgument, kBadSwitch},
-    {kSetDirectVideo, SettingsForm::kSwitch, kDirectVideo, kDirectVideo},
-    {kSetDisplayModeTo, SettingsForm::kChoice, kDirectVideo, kDirectVideo},
-    {kSetExitConfirmationPrompt, SettingsForm::kSwitch, kMissingArgument, kBadSwitch},
-    {kSetExitMessageTo, SettingsForm::kValue, kMissingArgument, kExitMessageTooLong},
-    {kSetExpansionOverride, SettingsForm::kSwitch, kMissingArgument, kBadSwitch},
-    {kSetLogFileTo, SettingsForm::kValue, kMissingArgument, kBadSwitch},
-    {kSetMainBorderTo, SettingsForm::kValue, kMissingArgument, display_error::kBadMainBorder},
-    {kSetMaximumMenuLengthTo, SettingsForm::kValue, kMissingArgument, 0},
-    {kSetMonoMenuAttrTo, SettingsForm::kValue, kMissingArgument, display_error::kBadColour},
-    {kSetOneMoment, SettingsForm::kSwitch, kBadSwitch, kBadSwitch},
-    {kSetPopupAttrTo, SettingsForm::kValue, kMissingArgument, display_error::kBadColour},
-    {kSetPopupBorderTo, SettingsForm::kValue, kMissingArgument, display_error::kBadPopupBorder},
-    {kSetReadOnlyInquiry, SettingsForm::kSwitch, kMissingArgument, kBadSwitch},
-    {kSetScreenAttrTo, SettingsForm::kValue, kMissingArgument, display_error::kBadColour},
-    {kSetShadowAttrTo, SettingsForm::kValue, kMissingArgument, display_error::kBadColour},
-    {kSetShadows, SettingsForm::kValue, kMissingArgument, display_error::kBadShadowSwitch},
-    {kSetSound, SettingsForm::kSwitch, kMissingSound, kBadSound},
-    {kSetSupportInformation, SettingsForm::kBlock, 0, kTooManySupportLines},
-    {kSetTopLineAttrTo, SettingsForm::kValue, kMissingArgument, display_error::kBadColour},
-    {kSetTopLineTo, SettingsForm::kValue, kMissingArgument, 0},
-    {kSetTraceMode, SettingsForm::kSwitch, kTraceMode, kTraceMode},
+    {op::kSetAllowEscape, SettingsForm::kSwitch, kMissingArgument, kBadSwitch},
+    {op::kSetAllowExit, SettingsForm::kSwitch, kMissingArgument, kBadSwitch},
+    {op::kSetAttentionAttrTo, SettingsForm::kValue, kMissingArgument, display_error::kBadColour},
+    {op::kSetBackgroundCharTo, SettingsForm::kValue, kMissingArgument, display_error::kBadBackgroundCharacter},
+    {op::kSetBackupModeTo, SettingsForm::kChoice, kMissingArgument, kBadSwitch},
+    {op::kSetBetaTestMode, SettingsForm::kSwitch, kMissingBetaTestMode, kBadBetaTestMode},
+    {op::kSetBottomLineTo, SettingsForm::kValue, kMissingArgument, 0},
+    {op::kSetBottomLineAttrTo, SettingsForm::kValue, kMissingArgument, display_error::kBadColour},
+    {op::kSetCheckMarks, SettingsForm::kSwitch, kMissingArgument, kBadSwitch},
+    {op::kSetClearScreenOnExit, SettingsForm::kSwitch, kMissingArgument, kBadSwitch},
+    {op::kSetCompletionStatusTo, SettingsForm::kChoice, kMissingArgument, kBadSwitch},
+    {op::kSetDirectVideo, SettingsForm::kSwitch, kDirectVideo, kDirectVideo},
+    {op::kSetDisplayModeTo, SettingsForm::kChoice, kDirectVideo, kDirectVideo},
+    {op::kSetExitConfirmationPrompt, SettingsForm::kSwitch, kMissingArgument, kBadSwitch},
+    {op::kSetExitMessageTo, SettingsForm::kValue, kMissingArgument, kExitMessageTooLong},
+    {op::kSetExpansionOverride, SettingsForm::kSwitch, kMissingArgument, kBadSwitch},
+    {op::kSetLogFileTo, SettingsForm::kValue, kMissingArgument, kBadSwitch},
+    {op::kSetMainBorderTo, SettingsForm::kValue, kMissingArgument, display_error::kBadMainBorder},
+    {op::kSetMaximumMenuLengthTo, SettingsForm::kValue, kMissingArgument, 0},
+    {op::kSetMonoMenuAttrTo, SettingsForm::kValue, kMissingArgument, display_error::kBadColour},
+    {op::kSetOneMoment, SettingsForm::kSwitch, kBadSwitch, kBadSwitch},
+    {op::kSetPopupAttrTo, SettingsForm::kValue, kMissingArgument, display_error::kBadColour},
+    {op::kSetPopupBorderTo, SettingsForm::kValue, kMissingArgument, display_error::kBadPopupBorder},
+    {op::kSetReadOnlyInquiry, SettingsForm::kSwitch, kMissingArgument, kBadSwitch},
+    {op::kSetScreenAttrTo, SettingsForm::kValue, kMissingArgument, display_error::kBadColour},
+    {op::kSetShadowAttrTo, SettingsForm::kValue, kMissingArgument, display_error::kBadColour},
+    {op::kSetShadows, SettingsForm::kValue, kMissingArgument, display_error::kBadShadowSwitch},
+    {op::kSetSound, SettingsForm::kSwitch, kMissingSound, kBadSound},
+    {op::kSetSupportInformation, SettingsForm::kBlock, 0, kTooManySupportLines},
+    {op::kSetTopLineAttrTo, SettingsForm::kValue, kMissingArgument, display_error::kBadColour},
+    {op::kSetTopLineTo, SettingsForm::kValue, kMissingArgument, 0},
+    {op::kSetTraceMode, SettingsForm::kSwitch, kTraceMode, kTraceMode},
 }};
 
 const SettingsStatementInfo* InfoOf(int opcode) {
@@ -98,32 +60,32 @@ constexpr int kBadValue = -1;
 
 void SetSwitch(Installer& installer, int opcode, bool on) {
   switch (opcode) {
-    case kSetAllowEscape: installer.ui.settings.allowEscape = on; break;
-    case kSetAllowExit: installer.ui.settings.allowExit = on; break;
-    case kSetBetaTestMode: installer.runSettings.betaTestMode = on; break;
-    case kSetCheckMarks: installer.runSettings.checkMarks = on; break;
-    case kSetClearScreenOnExit: installer.runSettings.clearScreenOnExit = on; break;
-    case kSetDirectVideo:
+    case op::kSetAllowEscape: installer.ui.settings.allowEscape = on; break;
+    case op::kSetAllowExit: installer.ui.settings.allowExit = on; break;
+    case op::kSetBetaTestMode: installer.runSettings.betaTestMode = on; break;
+    case op::kSetCheckMarks: installer.runSettings.checkMarks = on; break;
+    case op::kSetClearScreenOnExit: installer.runSettings.clearScreenOnExit = on; break;
+    case op::kSetDirectVideo:
       installer.ui.screen.SetDirectVideo(on);
       installer.directVideo = on;
       break;
-    case kSetExitConfirmationPrompt: installer.run.exitConfirmation = on; break;
-    case kSetExpansionOverride: installer.variables.SetExpansionOverride(on); break;
-    case kSetOneMoment: installer.ui.settings.oneMoment = on; break;
-    case kSetReadOnlyInquiry: installer.runSettings.readOnlyInquiry = on; break;
-    case kSetSound:
+    case op::kSetExitConfirmationPrompt: installer.run.exitConfirmation = on; break;
+    case op::kSetExpansionOverride: installer.variables.SetExpansionOverride(on); break;
+    case op::kSetOneMoment: installer.ui.settings.oneMoment = on; break;
+    case op::kSetReadOnlyInquiry: installer.runSettings.readOnlyInquiry = on; break;
+    case op::kSetSound:
       // Beep reads the installer's switch, the prompts their own copy.
       installer.sound = on;
       installer.ui.settings.sound = on;
       break;
-    case kSetTraceMode: installer.ui.settings.traceMode = on; break;
+    case op::kSetTraceMode: installer.ui.settings.traceMode = on; break;
     default: break;
   }
 }
 
 int SetChoice(Installer& installer, int opcode, std::string_view word) {
   switch (opcode) {
-    case kSetBackupModeTo:
+    case op::kSetBackupModeTo:
       if (EqualsNoCase(word, "sequential")) {
         installer.runSettings.backupMode = BackupMode::kSequential;
       } else if (EqualsNoCase(word, "bak")) {
@@ -132,7 +94,7 @@ int SetChoice(Installer& installer, int opcode, std::string_view word) {
         return kBadValue;
       }
       return 0;
-    case kSetCompletionStatusTo:
+    case op::kSetCompletionStatusTo:
       if (EqualsNoCase(word, "dontcare")) {
         installer.run.completionStatus = CompletionStatus::kDontCare;
       } else if (EqualsNoCase(word, "unfinished")) {
@@ -143,7 +105,7 @@ int SetChoice(Installer& installer, int opcode, std::string_view word) {
         return kBadValue;
       }
       return 0;
-    case kSetDisplayModeTo:
+    case op::kSetDisplayModeTo:
       if (EqualsNoCase(word, "Text")) {
         installer.runSettings.displayMode = DisplayMode::kText;
       } else if (EqualsNoCase(word, "CUA")) {
@@ -159,27 +121,27 @@ int SetChoice(Installer& installer, int opcode, std::string_view word) {
 int SetValue(Installer& installer, int opcode, std::string_view text) {
   Screen& screen = installer.ui.screen;
   switch (opcode) {
-    case kSetAttentionAttrTo: return SetAttributeFromText(screen, AttributeSetting::kAttention, text);
-    case kSetBottomLineAttrTo: return SetAttributeFromText(screen, AttributeSetting::kBottomLine, text);
-    case kSetMonoMenuAttrTo: return SetAttributeFromText(screen, AttributeSetting::kMonoMenu, text);
-    case kSetPopupAttrTo: return SetAttributeFromText(screen, AttributeSetting::kPopup, text);
-    case kSetScreenAttrTo: return SetAttributeFromText(screen, AttributeSetting::kScreen, text);
-    case kSetShadowAttrTo: return SetAttributeFromText(screen, AttributeSetting::kShadow, text);
-    case kSetTopLineAttrTo: return SetAttributeFromText(screen, AttributeSetting::kTopLine, text);
-    case kSetBackgroundCharTo: return SetBackgroundCharacter(screen, text);
-    case kSetMainBorderTo: return SetMainBorder(screen, text);
-    case kSetPopupBorderTo: return SetPopupBorder(screen, text);
-    case kSetShadows: return SetShadows(screen, text);
-    case kSetTopLineTo: SetTopLine(screen, text); return 0;
-    case kSetBottomLineTo: SetBottomLine(screen, text); return 0;
-    case kSetMaximumMenuLengthTo: installer.runSettings.maximumMenuLength = MenuLengthFromText(text); return 0;
-    case kSetExitMessageTo: {
+    case op::kSetAttentionAttrTo: return SetAttributeFromText(screen, AttributeSetting::kAttention, text);
+    case op::kSetBottomLineAttrTo: return SetAttributeFromText(screen, AttributeSetting::kBottomLine, text);
+    case op::kSetMonoMenuAttrTo: return SetAttributeFromText(screen, AttributeSetting::kMonoMenu, text);
+    case op::kSetPopupAttrTo: return SetAttributeFromText(screen, AttributeSetting::kPopup, text);
+    case op::kSetScreenAttrTo: return SetAttributeFromText(screen, AttributeSetting::kScreen, text);
+    case op::kSetShadowAttrTo: return SetAttributeFromText(screen, AttributeSetting::kShadow, text);
+    case op::kSetTopLineAttrTo: return SetAttributeFromText(screen, AttributeSetting::kTopLine, text);
+    case op::kSetBackgroundCharTo: return SetBackgroundCharacter(screen, text);
+    case op::kSetMainBorderTo: return SetMainBorder(screen, text);
+    case op::kSetPopupBorderTo: return SetPopupBorder(screen, text);
+    case op::kSetShadows: return SetShadows(screen, text);
+    case op::kSetTopLineTo: SetTopLine(screen, text); return 0;
+    case op::kSetBottomLineTo: SetBottomLine(screen, text); return 0;
+    case op::kSetMaximumMenuLengthTo: installer.runSettings.maximumMenuLength = MenuLengthFromText(text); return 0;
+    case op::kSetExitMessageTo: {
       std::optional<std::string> message = ExitMessageFromText(text);
       if (!message) return kBadValue;
       installer.exitState.exitMessage = std::move(*message);
       return 0;
     }
-    case kSetLogFileTo:
+    case op::kSetLogFileTo:
       // The name has room for 95 characters; a longer one is refused rather
       // than cut to a different file's name.
       if (text.size() > kLogFileNameLimit) return kBadValue;
@@ -269,7 +231,7 @@ void SettingsStatement(Installer& installer) {
     return;
   }
   // After -C the statement is ignored entirely.
-  if (info->opcode == kSetDirectVideo && installer.commandLine.compatibleVideo) return;
+  if (info->opcode == op::kSetDirectVideo && installer.commandLine.compatibleVideo) return;
   if (!state.HasArgument(1)) {
     Report(installer, info->missingCode);
     return;
@@ -308,7 +270,7 @@ void SetSupportInformationStatement(Installer& installer) {
   const StatementList& list = *state.list;
   std::vector<std::string> lines;
   std::size_t index = state.current + 1;
-  for (; index < list.size() && list[index].opcode != kEndSetSupportInformation; ++index) {
+  for (; index < list.size() && list[index].opcode != op::kEndSetSupportInformation; ++index) {
     if (lines.size() == kSupportLineCount) {
       Report(installer, kTooManySupportLines);
       return;

@@ -104,9 +104,4 @@ void SetSupportInformationStatement(Installer& installer);
 
 void RegisterSettingsStatements(StatementTable& table);
 
-// Connects the settings to the parts of the run that read them at fixed
-// points: the nested runs save and restore their share, and the exit path
-// restores the screen or blanks it as SetClearScreenOnExit chose.
-void ConnectSettings(Installer& installer);
-
 }  // namespace qm

@@ -1,24 +1,18 @@
 #include "statements/text_box.h"
 
-#include "script/argument_forms.h"
 #include "base/ascii_text.h"
 #include "run/installer.h"
 #include "run/user_interface.h"
+#include "script/argument_forms.h"
 #include "values/text_expansion.h"
 
 namespace qm {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
-  return text;
-}
-
-std::string WithoutQuotes(std::string text) {
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
+// Blanks and tabs removed from both ends, and line ends from the end too.
+std::string_view TrimmedLine(std::string_view text) {
+  text = SkipBlanksAndTabs(text);
+  while (!text.empty() && (IsBlankOrTab(text.back()) || text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
   return text;
 }
 
@@ -44,7 +38,7 @@ TextBoxOptions ParseTextBoxOptions(std::string_view text) {
   TextBoxOptions options;
   std::size_t at = 0;
   while (true) {
-    while (at < text.size() && IsBlank(text[at])) ++at;
+    at = SkipBlanksAndTabs(text, at);
     if (at >= text.size()) break;
     const std::string_view rest = text.substr(at);
     if (StartsWithNoCase(rest, "@xy(")) {
@@ -59,8 +53,7 @@ TextBoxOptions ParseTextBoxOptions(std::string_view text) {
       continue;
     }
     if (StartsWithNoCase(rest, "UseHeader")) {
-      std::size_t quote = 9;
-      while (quote < rest.size() && IsBlank(rest[quote])) ++quote;
+      const std::size_t quote = SkipBlanksAndTabs(rest, std::string_view("UseHeader").size());
       const std::size_t close = quote < rest.size() && rest[quote] == '"' ? rest.find('"', quote + 1)
                                                                           : std::string_view::npos;
       if (close == std::string_view::npos) {
@@ -102,7 +95,7 @@ void TextBoxStatement(Installer& installer) {
   if (state.list == nullptr || state.current >= state.list->size()) return;
   const StatementList& list = *state.list;
   std::size_t end = state.current + 1;
-  while (end < list.size() && list[end].opcode != prompt_op::kEndTextBox) ++end;
+  while (end < list.size() && list[end].opcode != op::kEndTextBox) ++end;
 
   const TextBoxOptions options = ParseTextBoxOptions(state.Argument(1));
   // Whatever happens, the run goes on after EndTextBox.
@@ -115,7 +108,7 @@ void TextBoxStatement(Installer& installer) {
 
   std::vector<std::string> lines;
   for (std::size_t i = state.current + 1; i < end && lines.size() < kTextBoxLineLimit; ++i) {
-    const std::string_view raw = list[i].text ? Trimmed(*list[i].text) : std::string_view();
+    const std::string_view raw = list[i].text ? TrimmedLine(*list[i].text) : std::string_view();
     const int slot = raw.empty() ? -1 : installer.variables.FindTextArray(raw);
     if (slot >= 0) {
       const TextArray& array = installer.variables.ArrayAt(slot);
@@ -131,7 +124,7 @@ void TextBoxStatement(Installer& installer) {
       state.current = last;
       return;
     }
-    lines.push_back(WithoutQuotes(std::string(Trimmed(text))));
+    lines.push_back(std::string(WithoutEnclosingQuotes(TrimmedLine(text))));
   }
   state.current = last;
 

@@ -11,12 +11,6 @@ namespace qm {
 
 class Installer;
 
-namespace prompt_op {
-inline constexpr int kGoToXY = 83;
-inline constexpr int kTextBox = 179;
-inline constexpr int kEndTextBox = 66;
-}  // namespace prompt_op
-
 namespace prompt_error {
 inline constexpr int kBadWord = 116;
 inline constexpr int kBadPosition = 13;

@@ -50,4 +50,11 @@ void LeftLineStatement(Installer& installer) { WriteTextLine(installer, TextLine
 void RightLineStatement(Installer& installer) { WriteTextLine(installer, TextLineKind::kRight); }
 void CursorLineStatement(Installer& installer) { WriteTextLine(installer, TextLineKind::kAtCursor); }
 
+void RegisterTextLineStatements(StatementTable& table) {
+  table.Register(op::kCentreLine, CentreLineStatement);
+  table.Register(op::kLeftLine, LeftLineStatement);
+  table.Register(op::kRightLine, RightLineStatement);
+  table.Register(op::kCursorLine, CursorLineStatement);
+}
+
 }  // namespace qm

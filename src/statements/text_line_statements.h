@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "script/statement_table.h"
+
 namespace qm {
 
 class Installer;
@@ -25,5 +27,7 @@ void CentreLineStatement(Installer& installer);
 void LeftLineStatement(Installer& installer);
 void RightLineStatement(Installer& installer);
 void CursorLineStatement(Installer& installer);
+
+void RegisterTextLineStatements(StatementTable& table);
 
 }  // namespace qm

@@ -15,16 +15,8 @@ void Prompts::ConfirmExit() {
   windows_.SetPendingTitle({});
   const bool opened = Open(kCentred, kCentred, lines, screen_.Settings().attentionAttribute);
   windows_.SetPendingTitle(title);
-  bool yes = false;
-  for (;;) {
-    const std::uint16_t key = keys_.ReadKey(false);
-    if (IsYes(key)) {
-      yes = true;
-      break;
-    }
-    if (IsNo(key)) break;
-    if (key == key::kEsc && settings_.allowEscape) break;
-  }
+  // Ctrl-X does not ask again while the question is open.
+  const bool yes = ReadYesNoKey(false) == YesNoKey::kYes;
   if (opened) windows_.ClosePopup();
   if (yes && hooks_.abortInstallation) hooks_.abortInstallation();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/ascii_text.h"
 #include "machine/presenter.h"
 #include "tui/dialog_form.h"
 
@@ -86,7 +87,7 @@ void FormEditor::Beep() const {
 
 char FormEditor::Upper(char c) const {
   if (hooks_.upper) return hooks_.upper(c);
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  return AsciiUpper(c);
 }
 
 void FormEditor::Synchronise() {

@@ -63,16 +63,10 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 int ParseBackgroundCharacter(std::string_view text, std::uint8_t& character) {
-  text = Trimmed(text);
+  text = TrimBlanksAndTabs(text);
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
   if (text.size() > 1 && (text.back() == 'h' || text.back() == 'H')) text.remove_suffix(1);
   if (text.empty()) return display_error::kBadBackgroundCharacter;

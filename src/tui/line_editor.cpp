@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ascii_text.h"
 #include "machine/presenter.h"
 
 namespace qm {
@@ -19,7 +20,7 @@ LineEditor::LineEditor(std::string_view text, int length, LineEditorOptions opti
 
 char LineEditor::Upper(char c) const {
   if (options_.upper) return options_.upper(c);
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  return AsciiUpper(c);
 }
 
 EditStep LineEditor::HandleKey(std::uint16_t key) {

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
+#include "base/ascii_text.h"
+
 namespace qm {
-namespace {
-
-char LowerOf(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
 
 MenuCursor::MenuCursor(int count, int rows, int highlight)
     : count_(std::max(count, 0)), rows_(std::max(rows, 1)) {
@@ -72,11 +69,11 @@ bool MenuCursor::Search(char key, const std::vector<std::string>& items) {
   const std::string& current = items[static_cast<std::size_t>(highlight_ - 1)];
   std::size_t column = current.find_first_not_of(' ');
   if (column == std::string::npos) column = 0;
-  const char wanted = LowerOf(key);
+  const char wanted = AsciiLower(key);
   for (int step = 1; step <= count; ++step) {
     const int item = (lastFound_ + step - 1) % count + 1;
     const std::string& text = items[static_cast<std::size_t>(item - 1)];
-    if (column >= text.size() || LowerOf(text[column]) != wanted) continue;
+    if (column >= text.size() || AsciiLower(text[column]) != wanted) continue;
     lastFound_ = item;
     highlight_ = item;
     ScrollToHighlight();

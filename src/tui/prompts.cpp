@@ -15,7 +15,7 @@ bool Prompts::Open(int row, int column, std::vector<std::string>& lines, std::ui
 
 char Prompts::Upper(char c) const {
   if (hooks_.upperCase) return hooks_.upperCase(c);
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  return AsciiUpper(c);
 }
 
 bool Prompts::IsYes(std::uint16_t key) const {
@@ -24,6 +24,16 @@ bool Prompts::IsYes(std::uint16_t key) const {
 
 bool Prompts::IsNo(std::uint16_t key) const {
   return key != 0 && key <= 0xFF && Upper(static_cast<char>(key)) == Upper(catalog_.NoLetter());
+}
+
+Prompts::YesNoKey Prompts::ReadYesNoKey(bool quitKeyWorks) {
+  for (;;) {
+    const std::uint16_t key = keys_.ReadKey(false);
+    if (IsYes(key)) return YesNoKey::kYes;
+    if (IsNo(key)) return YesNoKey::kNo;
+    if (key == key::kEsc && settings_.allowEscape) return YesNoKey::kEsc;
+    if (quitKeyWorks) HandleQuitKey(key);
+  }
 }
 
 std::vector<std::string> Prompts::MessageLines(int number) const {
@@ -49,22 +59,10 @@ bool Prompts::AskYesNo(int row, int column, std::string_view style, std::vector<
     for (std::string& line : MessageLines(prompt_message::kYesOrNo)) lines.push_back(std::move(line));
   }
   const bool opened = Open(row, column, lines, StyleAttribute(style));
-  bool yes = false;
-  for (;;) {
-    const std::uint16_t key = keys_.ReadKey(false);
-    if (IsYes(key)) {
-      yes = true;
-      break;
-    }
-    if (IsNo(key)) break;
-    if (key == key::kEsc && settings_.allowEscape) {
-      settings_.escaped = true;
-      break;
-    }
-    HandleQuitKey(key);
-  }
+  const YesNoKey answer = ReadYesNoKey(true);
+  if (answer == YesNoKey::kEsc) settings_.escaped = true;
   if (opened) windows_.ClosePopup();
-  return yes;
+  return answer == YesNoKey::kYes;
 }
 
 }  // namespace qm

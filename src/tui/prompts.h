@@ -99,6 +99,10 @@ class Prompts {
   char Upper(char c) const;
   bool IsYes(std::uint16_t key) const;
   bool IsNo(std::uint16_t key) const;
+  enum class YesNoKey { kYes, kNo, kEsc };
+  // Reads keys until the Yes or the No letter, or Esc while escape is
+  // allowed. Other keys go to HandleQuitKey when quitKeyWorks.
+  YesNoKey ReadYesNoKey(bool quitKeyWorks);
   std::vector<std::string> MessageLines(int number) const;
 
   Screen& screen_;

@@ -34,15 +34,6 @@ bool SetFlag(const VariableStore& store, Variable& variable, std::string_view te
   return false;
 }
 
-std::size_t MatchingBracket(std::string_view text, std::size_t open) {
-  int depth = 0;
-  for (std::size_t i = open; i < text.size(); ++i) {
-    if (text[i] == '[') ++depth;
-    if (text[i] == ']' && --depth == 0) return i;
-  }
-  return std::string_view::npos;
-}
-
 AssignStatus AssignElement(ValueContext& context, int slot, std::string_view indexText, std::string_view value) {
   std::string index(indexText);
   if (ExpandText(context, index) != ExpandStatus::kOk) return AssignStatus::kFailed;

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "base/ascii_text.h"
+
 namespace qm {
 namespace {
 
@@ -13,8 +15,6 @@ bool StartsWithKeyword(std::string_view word, std::string_view keyword) {
   }
   return true;
 }
-
-bool IsWhiteSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 }  // namespace
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "script/keyword_table.h"
 #include "base/ascii_text.h"
+#include "script/keyword_table.h"
 #include "values/full_path.h"
 #include "values/text_expansion.h"
 #include "values/value_text.h"

@@ -1,8 +1,8 @@
 // The installer's error reporter as the values layer sees it.
 #pragma once
 
-#include "messages/error_reporter.h"
 #include "machine/machine.h"
+#include "messages/error_reporter.h"
 #include "values/value_services.h"
 
 namespace qm {

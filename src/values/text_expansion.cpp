@@ -17,16 +17,6 @@ bool Replace(ValueContext& context, std::string& text, std::size_t start, std::s
   return true;
 }
 
-// The "]" that closes the "[" at open, counting nested brackets.
-std::size_t MatchingBracket(std::string_view text, std::size_t open) {
-  int depth = 0;
-  for (std::size_t i = open; i < text.size(); ++i) {
-    if (text[i] == '[') ++depth;
-    if (text[i] == ']' && --depth == 0) return i;
-  }
-  return std::string_view::npos;
-}
-
 // The element that replaces "[Name][n]": nullopt after a reported error.
 // end receives the position just after the index.
 std::optional<std::string> ArrayReference(ValueContext& context, std::string_view text, std::size_t nameEnd, int slot,

@@ -4,19 +4,6 @@
 
 namespace qm {
 
-std::string_view SkipWhiteSpace(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsWhiteSpace(text[i])) ++i;
-  return text.substr(i);
-}
-
-std::string_view TrimWhiteSpace(std::string_view text) {
-  text = SkipWhiteSpace(text);
-  std::size_t end = text.size();
-  while (end > 0 && IsWhiteSpace(text[end - 1])) --end;
-  return text.substr(0, end);
-}
-
 std::string NormaliseWhiteSpace(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -46,17 +33,6 @@ std::string ReduceBackslashes(std::string_view text) {
     if (c == '\\' && !out.empty() && out.back() == '\\') continue;
     out.push_back(c);
   }
-  return out;
-}
-
-std::string_view WithoutEnclosingQuotes(std::string_view text) {
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
-  return text;
-}
-
-std::string AsciiUpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = AsciiUpper(c);
   return out;
 }
 

@@ -8,27 +8,21 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii_text.h"
+
 namespace qm {
 
-constexpr bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// The text without leading white space.
-std::string_view SkipWhiteSpace(std::string_view text);
-// Leading and trailing white space removed.
-std::string_view TrimWhiteSpace(std::string_view text);
 // Trimmed, and every inner run of white space replaced by one blank.
 std::string NormaliseWhiteSpace(std::string_view text);
 // The text up to its first white-space character.
 std::string_view FirstWord(std::string_view text);
 // Runs of backslashes become one backslash.
 std::string ReduceBackslashes(std::string_view text);
-// One pair of enclosing double quotes removed (a text of at least two
-// characters that begins and ends with a quote).
-std::string_view WithoutEnclosingQuotes(std::string_view text);
-// Upper case of ASCII letters only.
-std::string AsciiUpperCase(std::string_view text);
+// Upper case of ASCII letters only; the same as AsciiUpperCopy.
+inline std::string AsciiUpperCase(std::string_view text) { return AsciiUpperCopy(text); }
 // Position of needle in text without regard to case, or npos.
 std::size_t FindNoCase(std::string_view text, std::string_view needle, std::size_t from = 0);
 // True when text begins with word and white space follows it.

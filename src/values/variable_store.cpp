@@ -72,7 +72,7 @@ void VariableStore::SetCallLevel(int level) {
 }
 
 bool VariableStore::ScanLine(std::string_view text, int line, ValueReporter& reporter) {
-  const std::string upper = AsciiUpperCase(text);
+  const std::string upper = AsciiUpperCopy(text);
   for (const NumberedPrefix& prefix : kNumberedPrefixes) {
     const int limit = kNumberedLimits[ScalarIndex(prefix.kind)];
     for (std::size_t at = upper.find(prefix.upper); at != std::string::npos; at = upper.find(prefix.upper, at + 1)) {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "corpus.h"
 #include "library/codec/code_tables.h"
 #include "library/codec/implode.h"
-#include "corpus.h"
 #include "test_support.h"
 
 namespace qm {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "library/codec/explode.h"
 #include "corpus.h"
+#include "library/codec/explode.h"
 #include "test_support.h"
 
 namespace qm {

@@ -5,11 +5,11 @@
 
 #include <limits>
 
+#include "corpus.h"
 #include "library/codec/code_tables.h"
 #include "library/codec/encoder.h"
 #include "library/codec/explode.h"
 #include "library/codec/implode.h"
-#include "corpus.h"
 
 namespace qm {
 namespace {

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <random>
 
+#include "corpus.h"
 #include "fuzz/explode_check.h"
 #include "library/codec/explode.h"
 #include "library/codec/implode.h"
-#include "corpus.h"
 #include "storm_reference.h"
 #include "test_support.h"
 

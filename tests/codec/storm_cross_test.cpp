@@ -1,9 +1,9 @@
 // Our codec against StormLib's independent implementation of the same format.
 #include <gtest/gtest.h>
 
+#include "corpus.h"
 #include "library/codec/explode.h"
 #include "library/codec/implode.h"
-#include "corpus.h"
 #include "storm_reference.h"
 #include "test_support.h"
 

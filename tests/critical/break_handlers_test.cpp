@@ -11,11 +11,11 @@
 #include <fstream>
 #include <string>
 
-#include "startup/critical_error_run.h"
-#include "run/installer.h"
 #include "machine/program_runner.h"
 #include "machine/terminal_guard.h"
 #include "machine/test_machine.h"
+#include "run/installer.h"
+#include "startup/critical_error_run.h"
 
 namespace qm {
 namespace {

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "base/run_end.h"
 #include "english_module.h"
+#include "machine/screen_log.h"
+#include "machine/test_machine.h"
 #include "messages/message_catalog.h"
+#include "run/installer.h"
 #include "screen_dumps.h"
 #include "startup/critical_error.h"
 #include "startup/critical_error_run.h"
-#include "run/installer.h"
-#include "base/run_end.h"
-#include "machine/screen_log.h"
-#include "machine/test_machine.h"
 
 namespace qm {
 namespace {

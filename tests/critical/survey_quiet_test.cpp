@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "../spine/spine_test_support.h"
-#include "startup/critical_error_run.h"
 #include "run/installer.h"
+#include "startup/critical_error_run.h"
 #include "startup/startup_run.h"
 #include "values/survey_port.h"
 

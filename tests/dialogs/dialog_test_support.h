@@ -13,14 +13,14 @@
 
 #include "../prompts/prompts_test_support.h"
 #include "../spine/spine_test_support.h"
-#include "compile_lines.h"
-#include "script/compiler.h"
-#include "statements/control_flow.h"
-#include "statements/value_statements.h"
-#include "run/installer.h"
 #include "base/run_end.h"
-#include "statements/statement_registry.h"
+#include "compile_lines.h"
+#include "run/installer.h"
+#include "script/compiler.h"
+#include "startup/run_wiring.h"
+#include "statements/control_flow.h"
 #include "statements/dialog_statement.h"
+#include "statements/message_statements.h"
 #include "values/text_expansion.h"
 
 namespace qm::testing {
@@ -33,17 +33,8 @@ class DialogStatementTest : public ::testing::Test {
     installer_ = std::make_unique<Installer>(machine_->Get());
     Installer& in = *installer_;
     in.catalog = EnglishCatalog();
+    WireSubsystems(in);
     ShareLettersWithValues(in);
-    RegisterBuiltHandlers(in.statements);
-    RegisterControlFlowStatements(in.statements);
-    RegisterValueStatements(in.statements);
-    RegisterDialogStatements(in.statements);
-    InterpreterHooks hooks;
-    hooks.expandText = [this](std::string& text) {
-      installer_->values.line = installer_->ReportLine();
-      return ExpandText(installer_->values, text) == ExpandStatus::kOk;
-    };
-    in.interpreter.SetHooks(hooks);
     ReporterHooks reporterHooks;
     reporterHooks.endCurrentRun = [this] {
       InterpreterState& state = installer_->interpreterState;

@@ -8,9 +8,9 @@
 
 #include "library/library_reader.h"
 #include "library/library_trailer.h"
+#include "library/scramble.h"
 #include "library_test_support.h"
 #include "messages/language_module_file.h"
-#include "library/scramble.h"
 #include "tool_test_support.h"
 
 namespace qm {

@@ -10,16 +10,15 @@
 
 #include "../prompts/prompts_test_support.h"
 #include "../spine/spine_test_support.h"
-#include "compile_lines.h"
-#include "script/compiler.h"
-#include "statements/control_flow.h"
-#include "statements/settings_statements.h"
-#include "statements/value_statements.h"
-#include "run/installer.h"
 #include "base/run_end.h"
-#include "statements/statement_registry.h"
-#include "tui/menu_engine.h"
+#include "compile_lines.h"
+#include "run/installer.h"
+#include "script/compiler.h"
+#include "startup/run_wiring.h"
+#include "statements/control_flow.h"
 #include "statements/menu_statement.h"
+#include "statements/settings_statements.h"
+#include "tui/menu_engine.h"
 #include "values/text_expansion.h"
 
 namespace qm::testing {
@@ -36,17 +35,7 @@ class MenuStatementTest : public ::testing::Test {
     installer_ = std::make_unique<Installer>(machine_->Get());
     Installer& in = *installer_;
     in.catalog = EnglishCatalog();
-    RegisterBuiltHandlers(in.statements);
-    RegisterControlFlowStatements(in.statements);
-    RegisterValueStatements(in.statements);
-    RegisterSettingsStatements(in.statements);
-    RegisterMenuStatements(in.statements);
-    InterpreterHooks hooks;
-    hooks.expandText = [this](std::string& text) {
-      installer_->values.line = installer_->ReportLine();
-      return ExpandText(installer_->values, text) == ExpandStatus::kOk;
-    };
-    in.interpreter.SetHooks(hooks);
+    WireSubsystems(in);
     ReporterHooks reporterHooks;
     reporterHooks.endCurrentRun = [this] {
       InterpreterState& state = installer_->interpreterState;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "library/scramble.h"
 #include "messages/error_index_file.h"
 #include "messages/language_module_file.h"
 #include "messages/message_source.h"
 #include "messages_test_support.h"
-#include "library/scramble.h"
 
 namespace qm {
 namespace {

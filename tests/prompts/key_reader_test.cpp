@@ -2,11 +2,12 @@
 // which run with the screen and settings put back afterwards.
 #include "prompts_test_support.h"
 
+#include "main_script_lines.h"
 #include "messages/language_module_file.h"
-#include "script/compiler.h"
-#include "statements/control_flow.h"
 #include "run/installer.h"
-#include "statements/statement_registry.h"
+#include "script/compiler.h"
+#include "startup/run_wiring.h"
+#include "statements/control_flow.h"
 #include "values/text_expansion.h"
 
 namespace qm::testing {
@@ -28,6 +29,7 @@ class InstallerKeysTest : public ::testing::Test {
     machine_ = std::make_unique<TestMachine>(std::move(options));
     ASSERT_TRUE(machine_->Ok()) << machine_->Error();
     installer_ = std::make_unique<Installer>(machine_->Get());
+    WireSubsystems(*installer_);
     LoadEnglish(installer_->catalog);
     installer_->variables.SetLetters(installer_->catalog.YesLetter(), installer_->catalog.NoLetter());
     installer_->ui.screen.InitWindows(WindowStartup{});
@@ -129,31 +131,8 @@ TEST_F(InstallerKeysTest, ScriptProcedureBoundToF5RunsFromAPrompt) {
   const std::vector<std::string> lines = {
       "Procedure Help", "PopUp \"Help for the installation\"", "EndProcedure",
       "LetButton <F5> Do Help", "PressAnyKey", "[Number1] := 7"};
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    ScriptLine line;
-    line.text = lines[i];
-    line.line = static_cast<std::int16_t>(i);
-    script.push_back(line);
-  }
-  for (const ScriptLine& line : script) In().variables.ScanLine(*line.text, line.line + 1, In().valueReporter);
-  struct Quiet : CompileReporter {
-    void ReportStatementCompileError(int, int) override {}
-    void ShowBlockKeywordNotice() override {}
-    void EndErrorReport() override {}
-    void DrawProgress(std::uint32_t, std::uint32_t) override {}
-  } quiet;
-  CompileHooks hooks;
-  hooks.resetKeyBindings = [this] { In().keyBindings.Reset(); };
-  ASSERT_EQ(CompileScript(script, In().compileState, {}, quiet, hooks), CompileResult::kCompiled);
+  ASSERT_EQ(test_support::LoadMainScript(In(), lines, script), CompileResult::kCompiled);
   In().variables.StartLevel(0);
-  InterpreterHooks interpreterHooks;
-  interpreterHooks.expandText = [this](std::string& text) {
-    In().values.line = In().ReportLine();
-    return ExpandText(In().values, text) == ExpandStatus::kOk;
-  };
-  In().interpreter.SetHooks(std::move(interpreterHooks));
-  RegisterBuiltHandlers(In().statements);
-  RegisterControlFlowStatements(In().statements);
   try {
     In().interpreter.RunScript(script, In());
   } catch (const RunEnd&) {

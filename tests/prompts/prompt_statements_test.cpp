@@ -4,8 +4,10 @@
 #include <algorithm>
 
 #include "run/installer.h"
-#include "statements/prompt_statements.h"
 #include "run/user_interface.h"
+#include "startup/run_wiring.h"
+#include "statements/prompt_statements.h"
+#include "statements/statement_registry.h"
 
 namespace qm::testing {
 namespace {
@@ -45,6 +47,7 @@ class PromptStatementsTest : public ::testing::Test {
     machine_ = std::make_unique<TestMachine>(std::move(options));
     ASSERT_TRUE(machine_->Ok()) << machine_->Error();
     installer_ = std::make_unique<Installer>(machine_->Get());
+    WireSubsystems(*installer_);
     LoadEnglish(installer_->catalog);
     installer_->ui.screen.InitWindows(WindowStartup{});
   }
@@ -72,7 +75,7 @@ TEST_F(PromptStatementsTest, PopUpShowsMarkedLinesInTheAttentionAttribute) {
     attribute = machine_->Get().Video().At(11, 40).attribute;
     return false;
   });
-  Run("PopUp \"Please insert the disk labelled Utilities.\"", prompt_op::kPopUp);
+  Run("PopUp \"Please insert the disk labelled Utilities.\"", op::kPopUp);
   const Dump dump = LogDumps().at(0);
   EXPECT_THAT(std::vector<std::string>(dump.rows.begin() + 10, dump.rows.begin() + 15),
               ElementsAre("                 ┌────────────────────────────────────────────┐",
@@ -88,7 +91,7 @@ TEST_F(PromptStatementsTest, PopUpOfALongTextBreaksIntoCentredLines) {
   Start("Enter");
   Register();
   installer_->ui.screen.Settings().mainBorder = BorderStyle::kDouble;
-  Run("PopUp " + std::string(100, 'X'), prompt_op::kPopUp);
+  Run("PopUp " + std::string(100, 'X'), op::kPopUp);
   const Dump dump = LogDumps().at(0);
   std::size_t shown = 0;
   for (const std::string& row : dump.rows) {
@@ -106,7 +109,7 @@ TEST_F(PromptStatementsTest, PopUpOfALongTextBreaksIntoCentredLines) {
 TEST_F(PromptStatementsTest, PressAnyKeyWritesAtTheTextPositionAndWaits) {
   Start("x");
   Register();
-  Run("PressAnyKey", prompt_op::kPressAnyKey);
+  Run("PressAnyKey", op::kPressAnyKey);
   const std::vector<Dump> dumps = LogDumps();
   ASSERT_EQ(dumps.size(), 1u);
   EXPECT_EQ(dumps[0].rows[0], "Press a key to continue.");
@@ -118,7 +121,7 @@ TEST_F(PromptStatementsTest, PressAnyKeyInAWindowWritesInsideIt) {
   Register();
   std::vector<std::string> lines = {"                                ", "", ""};
   installer_->ui.windows.OpenPopup(5, 5, lines, 0x1F00);
-  Run("PressAnyKey", prompt_op::kPressAnyKey);
+  Run("PressAnyKey", op::kPressAnyKey);
   const Dump dump = LogDumps().at(0);
   EXPECT_EQ(dump.rows[5], "    │Press a key to continue.          │");
 }
@@ -126,7 +129,7 @@ TEST_F(PromptStatementsTest, PressAnyKeyInAWindowWritesInsideIt) {
 TEST_F(PromptStatementsTest, PressAnyKeyCtrlXAsksToQuitAndGoesOnWaiting) {
   Start("CtrlX N Enter");
   Register();
-  Run("PressAnyKey", prompt_op::kPressAnyKey);
+  Run("PressAnyKey", op::kPressAnyKey);
   const std::vector<Dump> dumps = LogDumps();
   ASSERT_EQ(dumps.size(), 3u);
   std::string confirm;
@@ -141,7 +144,7 @@ TEST_F(PromptStatementsTest, PressAnyKeyCtrlXConfirmedEndsWithTheExitCode) {
   installer_->run.uiReady = true;
   installer_->run.exitCode = 4;
   try {
-    Run("PressAnyKey", prompt_op::kPressAnyKey);
+    Run("PressAnyKey", op::kPressAnyKey);
     FAIL() << "the run did not end";
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.exitCode, 4);
@@ -162,11 +165,11 @@ TEST_F(PromptStatementsTest, OneMomentWaitsForTheInterpreter) {
 }
 
 TEST_F(PromptStatementsTest, TheStartUpRegistersBothStatements) {
-  Start("");
-  EXPECT_FALSE(installer_->statements.Has(prompt_op::kPopUp));
-  Register();
-  EXPECT_TRUE(installer_->statements.Has(prompt_op::kPopUp));
-  EXPECT_TRUE(installer_->statements.Has(prompt_op::kPressAnyKey));
+  StatementTable table;
+  EXPECT_FALSE(table.Has(op::kPopUp));
+  RegisterStatements(table);
+  EXPECT_TRUE(table.Has(op::kPopUp));
+  EXPECT_TRUE(table.Has(op::kPressAnyKey));
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/run_end.h"
 #include "english_module.h"
-#include "messages/error_reporter.h"
 #include "machine/machine.h"
 #include "machine/ncurses_presenter.h"
-#include "base/run_end.h"
 #include "machine/tick_clock.h"
+#include "messages/error_reporter.h"
 #include "tui/display_setters.h"
 #include "tui/prompts.h"
 #include "tui/reporter_windows.h"

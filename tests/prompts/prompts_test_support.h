@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "messages/language_module_file.h"
-#include "messages/message_catalog.h"
-#include "english_module.h"
-#include "screen_dumps.h"
 #include "base/run_end.h"
+#include "english_module.h"
 #include "machine/screen_log.h"
 #include "machine/test_machine.h"
+#include "messages/language_module_file.h"
+#include "messages/message_catalog.h"
+#include "screen_dumps.h"
 #include "tui/key_reader.h"
 #include "tui/prompts.h"
 #include "tui/screen.h"

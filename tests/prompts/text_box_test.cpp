@@ -1,11 +1,12 @@
 // GoToXY and the TextBox block run through a compiled script.
 #include "prompts_test_support.h"
 
-#include "script/compiler.h"
+#include "main_script_lines.h"
 #include "run/installer.h"
-#include "statements/statement_registry.h"
-#include "statements/text_box.h"
 #include "run/user_interface.h"
+#include "script/compiler.h"
+#include "startup/run_wiring.h"
+#include "statements/text_box.h"
 #include "values/text_expansion.h"
 
 namespace qm::testing {
@@ -43,40 +44,16 @@ class ScriptTest : public ::testing::Test {
     machine_ = std::make_unique<TestMachine>(std::move(options));
     ASSERT_TRUE(machine_->Ok()) << machine_->Error();
     installer_ = std::make_unique<Installer>(machine_->Get());
+    WireSubsystems(*installer_);
     LoadEnglish(installer_->catalog);
     installer_->variables.SetLetters(installer_->catalog.YesLetter(), installer_->catalog.NoLetter());
     installer_->ui.screen.InitWindows(WindowStartup{});
   }
   // Compiles and runs the lines; the exit code when the run ended.
   std::optional<int> Run(const std::vector<std::string>& lines, const std::function<void()>& before = {}) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      ScriptLine line;
-      if (!lines[i].empty()) line.text = lines[i];
-      line.line = static_cast<std::int16_t>(i);
-      script_.push_back(line);
-    }
-    for (const ScriptLine& line : script_) {
-      if (line.text) installer_->variables.ScanLine(*line.text, line.line + 1, installer_->valueReporter);
-    }
-    struct Quiet : CompileReporter {
-      void ReportStatementCompileError(int, int) override {}
-      void ShowBlockKeywordNotice() override {}
-      void EndErrorReport() override {}
-      void DrawProgress(std::uint32_t, std::uint32_t) override {}
-    } quiet;
-    CompileHooks hooks;
-    hooks.resetKeyBindings = [this] { installer_->keyBindings.Reset(); };
-    EXPECT_EQ(CompileScript(script_, installer_->compileState, {}, quiet, hooks), CompileResult::kCompiled);
+    EXPECT_EQ(test_support::LoadMainScript(*installer_, lines, script_), CompileResult::kCompiled);
     installer_->variables.StartLevel(0);
     if (before) before();
-    InterpreterHooks interpreterHooks;
-    Installer& in = *installer_;
-    interpreterHooks.expandText = [&in](std::string& text) {
-      in.values.line = in.ReportLine();
-      return ExpandText(in.values, text) == ExpandStatus::kOk;
-    };
-    installer_->interpreter.SetHooks(std::move(interpreterHooks));
-    RegisterBuiltHandlers(installer_->statements);
     try {
       installer_->interpreter.RunScript(script_, *installer_);
     } catch (const RunEnd& end) {

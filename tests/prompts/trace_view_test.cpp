@@ -2,8 +2,8 @@
 #include "prompts_test_support.h"
 
 #include "run/installer.h"
-#include "statements/trace_view.h"
 #include "run/user_interface.h"
+#include "statements/trace_view.h"
 
 namespace qm::testing {
 namespace {

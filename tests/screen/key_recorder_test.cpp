@@ -4,10 +4,10 @@
 
 #include <sstream>
 
-#include "screen_test_support.h"
+#include "base/run_end.h"
 #include "machine/headless_presenter.h"
 #include "machine/key_script.h"
-#include "base/run_end.h"
+#include "screen_test_support.h"
 
 namespace qm {
 namespace {

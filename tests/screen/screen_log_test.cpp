@@ -5,9 +5,9 @@
 
 #include <sstream>
 
-#include "screen_test_support.h"
-#include "machine/headless_presenter.h"
 #include "base/run_end.h"
+#include "machine/headless_presenter.h"
+#include "screen_test_support.h"
 
 namespace qm {
 namespace {

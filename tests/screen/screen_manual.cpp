@@ -14,8 +14,8 @@
 #include <iostream>
 #include <string>
 
-#include "machine/ncurses_presenter.h"
 #include "base/run_end.h"
+#include "machine/ncurses_presenter.h"
 #include "machine/tick_clock.h"
 
 namespace {

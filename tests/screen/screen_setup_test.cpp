@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "screen_test_support.h"
-#include "machine/key_recorder.h"
 #include "base/run_end.h"
+#include "machine/key_recorder.h"
 #include "machine/tick_clock.h"
+#include "screen_test_support.h"
 
 namespace qm {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "statements/control_flow.h"
 #include "settings_test_support.h"
+#include "statements/control_flow.h"
 
 namespace qm {
 namespace {
@@ -76,8 +76,6 @@ TEST_F(NestedRunSettingsTest, RestoreKeepsTheDisplayKind) {
 // The whole road: an executed script changes settings; after ExecuteScript
 // the saved ones are back.
 TEST_F(NestedRunSettingsTest, ExecuteScriptUndoesThePopupAttributeButNotAllowExit) {
-  RegisterControlFlowStatements(installer().statements);
-  AddNestedRunSettings(installer(), NestedRunSettingsSaver(installer()));
   ASSERT_TRUE(machine_.WriteHostFile('C', "INNER.SCR",
                                      "SetPopupAttrTo BLACKonWHITE\r\nSetAllowExit off\r\nSetCheckMarks off\r\n"
                                      "SetSound off\r\n"));
@@ -91,11 +89,9 @@ TEST_F(NestedRunSettingsTest, ExecuteScriptUndoesThePopupAttributeButNotAllowExi
   EXPECT_FALSE(installer().ui.settings.allowExit);
 }
 
-// ConnectSettings: the nested runs of the control flow save and restore
-// the settings without further wiring.
+// The run's wiring: the nested runs of the control flow save and restore
+// the settings without further set-up.
 TEST_F(NestedRunSettingsTest, ConnectedSettingsAreRestoredAfterExecuteScript) {
-  RegisterControlFlowStatements(installer().statements);
-  ConnectSettings(installer());
   ASSERT_TRUE(machine_.WriteHostFile('C', "INNER.SCR", "SetShadows off\r\nSetReadOnlyInquiry off\r\n"));
   ASSERT_EQ(Run(std::vector<std::string>{"LoadScript C:\\INNER.SCR", "ExecuteScript INNER.SCR"}), 0);
   EXPECT_TRUE(installer().ui.screen.Settings().shadows);
@@ -106,7 +102,6 @@ class ClearScreenOnExitTest : public testing::SettingsFixture, public ::testing:
 
 TEST_P(ClearScreenOnExitTest, ExitPathBlanksTheScreenOnlyWhenAsked) {
   const bool clear = GetParam();
-  ConnectSettings(installer());
   ASSERT_EQ(Run(std::vector<std::string>{"SetBackgroundCharTo B1", clear ? "SetClearScreenOnExit on" : "SetClearScreenOnExit off"}), 0);
   installer().ui.screen.NoteScreenDrawn();
   ASSERT_EQ(machine_.Get().GetCell(12, 40).character, 0xB1);

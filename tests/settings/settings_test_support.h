@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "../spine/spine_test_support.h"
-#include "compile_lines.h"
-#include "script/compiler.h"
-#include "statements/settings_statements.h"
-#include "run/installer.h"
 #include "base/run_end.h"
+#include "compile_lines.h"
+#include "run/installer.h"
+#include "script/compiler.h"
+#include "startup/run_wiring.h"
+#include "statements/settings_statements.h"
 #include "values/text_expansion.h"
 
 namespace qm::testing {
@@ -33,13 +34,12 @@ class SettingsFixture : public ::testing::Test {
     ASSERT_TRUE(machine_.Ok()) << machine_.Error();
     installer_ = std::make_unique<Installer>(machine_.Get());
     installer_->catalog = EnglishCatalog();
-    RegisterSettingsStatements(installer_->statements);
-    InterpreterHooks hooks;
-    hooks.expandText = [this](std::string& text) {
-      installer_->values.line = installer_->ReportLine();
-      return ExpandText(installer_->values, text) == ExpandStatus::kOk;
-    };
-    installer_->interpreter.SetHooks(hooks);
+    WireSubsystems(*installer_);
+    // The trace view stays closed: these tests look at the settings, and a
+    // SetTraceMode on would otherwise stop at every statement.
+    InterpreterHooks hooks = installer_->interpreter.Hooks();
+    hooks.traceHook = nullptr;
+    installer_->interpreter.SetHooks(std::move(hooks));
     ReporterHooks reporterHooks;
     reporterHooks.endCurrentRun = [this] {
       InterpreterState& state = installer_->interpreterState;

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/run_end.h"
 #include "messages/error_index_file.h"
 #include "spine_test_support.h"
-#include "base/run_end.h"
 
 namespace qm {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/run_end.h"
+#include "run/installer.h"
 #include "script/compiler.h"
 #include "spine_test_support.h"
-#include "run/installer.h"
-#include "base/run_end.h"
 
 namespace qm {
 namespace {
@@ -80,7 +80,7 @@ class InterpreterTest : public ::testing::Test {
 };
 
 TEST_F(InterpreterTest, ArgumentsAreTheWordsAfterTheKeywordToTheEndOfTheLine) {
-  installer_->statements.Register(9, Record);  // Beep
+  installer_->statements.Register(op::kBeep, Record);
   StatementList list = Compile({"Beep  one two   three"});
   EXPECT_EQ(Run(list), std::nullopt);
   ASSERT_EQ(seen_.arguments.size(), 1u);
@@ -88,7 +88,7 @@ TEST_F(InterpreterTest, ArgumentsAreTheWordsAfterTheKeywordToTheEndOfTheLine) {
 }
 
 TEST_F(InterpreterTest, TenOffsetsAtMostAndTheTenthRunsToTheEnd) {
-  installer_->statements.Register(9, Record);
+  installer_->statements.Register(op::kBeep, Record);
   StatementList list = Compile({"Beep 1 2 3 4 5 6 7 8 9 10 11 12"});
   EXPECT_EQ(Run(list), std::nullopt);
   ASSERT_EQ(seen_.arguments[0].size(), 10u);
@@ -97,7 +97,7 @@ TEST_F(InterpreterTest, TenOffsetsAtMostAndTheTenthRunsToTheEnd) {
 }
 
 TEST_F(InterpreterTest, SelectorPrefixIsSkippedWhenItsBranchIsActive) {
-  installer_->statements.Register(27, Record);  // Delay
+  installer_->statements.Register(op::kDelay, Record);
   StatementList list = Compile({"InCase [X]", "=F5: Delay 100", "EndInCase"});
   installer_->statements.Register(op::kInCase, [](Installer&) {});
   installer_->statements.Register(op::kEndInCase, [](Installer&) {});
@@ -108,7 +108,7 @@ TEST_F(InterpreterTest, SelectorPrefixIsSkippedWhenItsBranchIsActive) {
 }
 
 TEST_F(InterpreterTest, InactiveSelectorDoesNothingNotEvenTheTraceHook) {
-  installer_->statements.Register(9, Record);
+  installer_->statements.Register(op::kBeep, Record);
   installer_->statements.Register(op::kInCase, [](Installer&) {});
   installer_->statements.Register(op::kEndInCase, [](Installer&) {});
   StatementList list = Compile({"InCase [X]", "=2: Beep", "EndInCase"});
@@ -120,11 +120,11 @@ TEST_F(InterpreterTest, InactiveSelectorDoesNothingNotEvenTheTraceHook) {
 }
 
 TEST_F(InterpreterTest, BareSelectorHasNoArguments) {
-  installer_->statements.Register(9, Record);
+  installer_->statements.Register(op::kBeep, Record);
   installer_->interpreterState.selectorTable[3] = 1;
   ScriptLine line;
   line.text = "=3:   ";
-  line.opcode = 9;
+  line.opcode = op::kBeep;
   line.caseSelector = 3;
   installer_->interpreter.PrepareArguments(line);
   EXPECT_FALSE(installer_->interpreterState.HasArgument(1));
@@ -151,7 +151,7 @@ TEST_F(InterpreterTest, AssignmentsGoToTheAssignmentHandlerWithoutTrace) {
 
 TEST_F(InterpreterTest, AssignmentIsNotExpandedButOtherStatementsAre) {
   installer_->statements.Register(kOpAssignment, Record);
-  installer_->statements.Register(9, Record);
+  installer_->statements.Register(op::kBeep, Record);
   installer_->statements.Register(op::kIf, Record);
   InterpreterHooks hooks;
   hooks.expandText = [](std::string& text) {
@@ -177,14 +177,14 @@ TEST_F(InterpreterTest, DialogExpandsOnlyAfterItsName) {
   installer_->interpreter.SetHooks(hooks);
   ScriptLine line;
   line.text = "Dialog [V] Title [V]";
-  line.opcode = 33;
+  line.opcode = op::kDialog;
   installer_->interpreter.PrepareArguments(line);
   EXPECT_EQ(installer_->interpreterState.workText, "Dialog [V] Title x");
   EXPECT_EQ(installer_->interpreterState.Argument(1), "[V] Title x");
 }
 
 TEST_F(InterpreterTest, FailedExpansionSkipsTheStatement) {
-  installer_->statements.Register(9, Record);
+  installer_->statements.Register(op::kBeep, Record);
   InterpreterHooks hooks;
   hooks.expandText = [](std::string& text) { return text.find("[Bad]") == std::string::npos; };
   installer_->interpreter.SetHooks(hooks);
@@ -211,7 +211,7 @@ TEST_F(InterpreterTest, StatementWithoutAHandlerIsReportedAsNotAvailableYet) {
 }
 
 TEST_F(InterpreterTest, HandlersMayEndTheLoop) {
-  installer_->statements.Register(9, JumpToEnd);
+  installer_->statements.Register(op::kBeep, JumpToEnd);
   StatementList list = Compile({"Beep", "Ellipse"});
   EXPECT_EQ(Run(list), std::nullopt);
   EXPECT_EQ(traced_, (std::vector<std::string>{"Beep"}));
@@ -221,7 +221,7 @@ TEST_F(InterpreterTest, CurrentLineFollowsTheStatement) {
   std::vector<int> lines;
   static std::vector<int>* s_lines = nullptr;
   s_lines = &lines;
-  installer_->statements.Register(9, [](Installer& in) { s_lines->push_back(in.interpreterState.currentLine); });
+  installer_->statements.Register(op::kBeep, [](Installer& in) { s_lines->push_back(in.interpreterState.currentLine); });
   StatementList list = Compile({"Beep", "", "Beep"});
   EXPECT_EQ(Run(list), std::nullopt);
   EXPECT_EQ(lines, (std::vector<int>{0, 2}));
@@ -231,7 +231,7 @@ TEST_F(InterpreterTest, CurrentLineFollowsTheStatement) {
 TEST_F(InterpreterTest, OptionListsOfTheStatementText) {
   ScriptLine line;
   line.text = "PopUp a b \"c d\" (e f) g";
-  line.opcode = 112;
+  line.opcode = op::kPopUp;
   installer_->interpreter.PrepareArguments(line);
   std::optional<OptionList> words =
       installer_->interpreter.ParseOptions(installer_->interpreterState.Argument(1), false, false);
@@ -245,7 +245,7 @@ TEST_F(InterpreterTest, OptionListsOfTheStatementText) {
 TEST_F(InterpreterTest, OptionListOfAStatementWithoutArgumentsIsEmptyUnlessForced) {
   ScriptLine line;
   line.text = "PopUp";
-  line.opcode = 112;
+  line.opcode = op::kPopUp;
   installer_->interpreter.PrepareArguments(line);
   EXPECT_EQ(installer_->interpreter.ParseOptions("x y", false, false), std::optional<OptionList>(OptionList{}));
   EXPECT_EQ(installer_->interpreter.ParseOptions("x y", false, true), std::optional<OptionList>(OptionList{"x", "y"}));
@@ -296,7 +296,7 @@ TEST_F(InterpreterTest, StartRunIsCalledOnceBeforeTheFirstStatement) {
   InterpreterHooks hooks;
   hooks.startRun = [] { ++s_started; };
   installer_->interpreter.SetHooks(hooks);
-  installer_->statements.Register(9, [](Installer&) {
+  installer_->statements.Register(op::kBeep, [](Installer&) {
     if (s_seenAtFirst < 0) s_seenAtFirst = s_started;
   });
   StatementList list = Compile({"Beep", "Beep"});
@@ -316,9 +316,9 @@ TEST(StatementTable, ExpandsOwnArgumentsForTheCountersConditionsAndDialog) {
 
 TEST(StatementTable, RegisterAndLookUp) {
   StatementTable table;
-  EXPECT_FALSE(table.Has(9));
-  table.Register(9, [](Installer&) {});
-  EXPECT_TRUE(table.Has(9));
+  EXPECT_FALSE(table.Has(op::kBeep));
+  table.Register(op::kBeep, [](Installer&) {});
+  EXPECT_TRUE(table.Has(op::kBeep));
   EXPECT_FALSE(table.Has(-1));
   EXPECT_FALSE(table.Has(215));
   table.Register(400, [](Installer&) {});  // outside the table: ignored

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "spine_test_support.h"
 #include "base/run_end.h"
+#include "spine_test_support.h"
 
 namespace qm {
 namespace {

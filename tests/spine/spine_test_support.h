@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "messages/language_module_file.h"
-#include "messages/message_catalog.h"
 #include "library/scramble.h"
 #include "machine/test_machine.h"
+#include "messages/language_module_file.h"
+#include "messages/message_catalog.h"
 
 namespace qm::testing {
 

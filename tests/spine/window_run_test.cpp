@@ -5,9 +5,9 @@
 
 #include <sstream>
 
+#include "machine/screen_log.h"
 #include "messages/message_catalog.h"
 #include "spine_test_support.h"
-#include "machine/screen_log.h"
 #include "startup/startup_run.h"
 
 namespace qm {
@@ -16,7 +16,6 @@ namespace {
 using testing::EnglishModule;
 using testing::InstallerFile;
 
-constexpr int kBeepOpcode = 9;
 
 // What a run looked like when its Beep statement was reached.
 struct Seen {
@@ -74,7 +73,7 @@ class WindowRunTest : public ::testing::Test {
   int Run(std::vector<std::string> words) {
     g_seen = &seen_;
     options_.prepare = [](Installer& installer) {
-      installer.statements.Register(kBeepOpcode, [](Installer& in) {
+      installer.statements.Register(op::kBeep, [](Installer& in) {
         Seen& seen_ = *g_seen;
         Screen& screen = in.ui.screen;
         seen_.reached = true;

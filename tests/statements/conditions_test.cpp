@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "run/conditions.h"
 #include "base/run_end.h"
+#include "run/conditions.h"
 #include "statements_test_support.h"
 
 namespace qm {

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "english_module.h"
-#include "script/compiler.h"
-#include "statements/control_flow.h"
-#include "statements/value_statements.h"
-#include "run/installer.h"
 #include "base/run_end.h"
+#include "english_module.h"
 #include "machine/test_machine.h"
-#include "statements/statement_registry.h"
+#include "main_script_lines.h"
+#include "run/installer.h"
+#include "script/compiler.h"
+#include "startup/run_wiring.h"
+#include "statements/control_flow.h"
 #include "values/text_expansion.h"
 
 namespace qm::test {
@@ -33,6 +33,7 @@ class ControlFlowTest : public ::testing::Test {
     ASSERT_TRUE(machine_->Ok()) << machine_->Error();
     installer_ = std::make_unique<Installer>(machine_->Get());
     Installer& in = *installer_;
+    WireSubsystems(in);
     ASSERT_TRUE(test_support::LoadEnglish(in.catalog));
     in.variables.SetLetters(in.catalog.YesLetter(), in.catalog.NoLetter());
 
@@ -49,16 +50,6 @@ class ControlFlowTest : public ::testing::Test {
     hooks.endCurrentRun = [&in] { EndCurrentRun(in); };
     in.reporter.SetHooks(std::move(hooks));
 
-    InterpreterHooks interpreterHooks;
-    interpreterHooks.expandText = [&in](std::string& text) {
-      in.values.line = in.ReportLine();
-      return ExpandText(in.values, text) == ExpandStatus::kOk;
-    };
-    in.interpreter.SetHooks(std::move(interpreterHooks));
-    RegisterBuiltHandlers(in.statements);
-    RegisterValueStatements(in.statements);
-    ConnectArithmetic(in);
-    RegisterControlFlowStatements(in.statements);
   }
 
   static std::string Joined(const std::vector<std::string>& lines) {
@@ -70,34 +61,12 @@ class ControlFlowTest : public ::testing::Test {
   Installer& In() { return *installer_; }
 
   // Lines as the reader leaves them, each its own source line.
-  static StatementList Lines(const std::vector<std::string>& lines) {
-    StatementList list;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      ScriptLine line;
-      if (!lines[i].empty()) line.text = lines[i];
-      line.line = static_cast<std::int16_t>(i);
-      list.push_back(line);
-    }
-    return list;
-  }
+  static StatementList Lines(const std::vector<std::string>& lines) { return test_support::ScriptLines(lines); }
 
   // The lines become the main script: numbered variables collected, compiled
   // with every check, level 0 built.
   void Load(const std::vector<std::string>& lines) {
-    main_ = Lines(lines);
-    for (const ScriptLine& line : main_) {
-      if (line.text) In().variables.ScanLine(*line.text, line.line + 1, In().valueReporter);
-    }
-    struct Quiet : CompileReporter {
-      void ReportStatementCompileError(int, int) override { ++errors; }
-      void ShowBlockKeywordNotice() override {}
-      void EndErrorReport() override {}
-      void DrawProgress(std::uint32_t, std::uint32_t) override {}
-      int errors = 0;
-    } reporter;
-    CompileHooks hooks;
-    hooks.resetKeyBindings = [this] { In().keyBindings.Reset(); };
-    ASSERT_EQ(CompileScript(main_, In().compileState, {}, reporter, hooks), CompileResult::kCompiled);
+    ASSERT_EQ(test_support::LoadMainScript(In(), lines, main_), CompileResult::kCompiled);
     In().variables.StartLevel(0);
     In().sources.scriptName = "A:\\INSTALL.INF";
   }

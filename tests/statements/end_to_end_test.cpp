@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host_process.h"
 #include "bundled_product_test.h"
+#include "host_process.h"
 
 namespace qm {
 namespace {

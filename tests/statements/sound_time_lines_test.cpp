@@ -4,8 +4,8 @@
 
 #include "statements/beep_delay.h"
 #include "statements/text_line_statements.h"
-#include "tui/screen.h"
 #include "statements_test_support.h"
+#include "tui/screen.h"
 
 namespace qm {
 namespace {

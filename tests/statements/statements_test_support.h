@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "english_module.h"
-#include "script/keyword_table.h"
 #include "library/scramble.h"
-#include "statements/value_statements.h"
-#include "run/installer.h"
 #include "machine/test_machine.h"
+#include "run/installer.h"
+#include "script/keyword_table.h"
+#include "startup/run_wiring.h"
 #include "values/text_expansion.h"
 
 namespace qm::test {
@@ -26,6 +26,7 @@ class StatementsTest : public ::testing::Test {
     ASSERT_TRUE(machine_.Ok()) << machine_.Error();
     installer_ = std::make_unique<Installer>(machine_.Get());
     Installer& in = *installer_;
+    WireSubsystems(in);
     ASSERT_TRUE(test_support::LoadEnglish(in.catalog));
     in.variables.SetLetters(in.catalog.YesLetter(), in.catalog.NoLetter());
     in.scrambleKey = kDefaultScrambleKey;
@@ -44,14 +45,6 @@ class StatementsTest : public ::testing::Test {
     hooks.endCurrentRun = [this] { ++abandoned_; };
     in.reporter.SetHooks(std::move(hooks));
 
-    InterpreterHooks interpreterHooks;
-    interpreterHooks.expandText = [&in](std::string& text) {
-      in.values.line = in.ReportLine();
-      return ExpandText(in.values, text) == ExpandStatus::kOk;
-    };
-    in.interpreter.SetHooks(std::move(interpreterHooks));
-    RegisterValueStatements(in.statements);
-    ConnectArithmetic(in);
     in.variables.StartLevel(0);
   }
 

@@ -13,7 +13,9 @@
 
 namespace qm::test_support {
 
-inline StatementList CompileLinesQuietly(const std::vector<std::string>& lines) {
+// Lines as the reader leaves them, each its own source line; an empty line
+// has no text.
+inline StatementList ScriptLines(const std::vector<std::string>& lines) {
   StatementList list;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     ScriptLine line;
@@ -21,14 +23,22 @@ inline StatementList CompileLinesQuietly(const std::vector<std::string>& lines) 
     line.line = static_cast<std::int16_t>(i);
     list.push_back(line);
   }
-  struct Quiet : CompileReporter {
-    void ReportStatementCompileError(int, int) override { ++errors; }
-    void ShowBlockKeywordNotice() override {}
-    void EndErrorReport() override {}
-    void DrawProgress(std::uint32_t, std::uint32_t) override {}
-    int errors = 0;
-  } reporter;
+  return list;
+}
+
+// A compile reporter that shows nothing and counts the statement errors.
+struct QuietCompileReporter : CompileReporter {
+  void ReportStatementCompileError(int, int) override { ++errors; }
+  void ShowBlockKeywordNotice() override {}
+  void EndErrorReport() override {}
+  void DrawProgress(std::uint32_t, std::uint32_t) override {}
+  int errors = 0;
+};
+
+inline StatementList CompileLinesQuietly(const std::vector<std::string>& lines) {
+  StatementList list = ScriptLines(lines);
   CompileState state;
+  QuietCompileReporter reporter;
   EXPECT_EQ(CompileScript(list, state, {}, reporter, {}), CompileResult::kCompiled);
   EXPECT_EQ(reporter.errors, 0);
   return list;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "run/conditions.h"
+#include "run/logical_tests.h"
 #include "run/logical_tests_port.h"
 #include "sysvalues_test_support.h"
-#include "run/logical_tests.h"
 
 namespace qm::testing {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "sysvalues_test_support.h"
 #include "run/logical_tests.h"
 #include "run/system_values.h"
+#include "sysvalues_test_support.h"
 
 namespace qm::testing {
 namespace {

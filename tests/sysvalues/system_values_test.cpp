@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "sysvalues_test_support.h"
 #include "run/conditions.h"
-#include "values/drive_queries.h"
 #include "run/system_values.h"
+#include "sysvalues_test_support.h"
+#include "values/drive_queries.h"
 
 namespace qm::testing {
 namespace {

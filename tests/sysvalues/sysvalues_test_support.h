@@ -12,8 +12,9 @@
 
 #include "../spine/spine_test_support.h"
 #include "run/installer.h"
-#include "statements/statement_registry.h"
 #include "run/logical_tests.h"
+#include "startup/run_wiring.h"
+#include "statements/message_statements.h"
 #include "values/machine_survey.h"
 #include "values/text_expansion.h"
 
@@ -36,6 +37,7 @@ class Rig {
   explicit Rig(TestMachineOptions options = SysValuesMachine()) : test_(std::move(options)) {
     if (!test_.Ok()) return;
     installer_ = std::make_unique<Installer>(test_.Get());
+    WireSubsystems(*installer_);
     installer_->catalog = EnglishCatalog();
     installer_->upperCase.SetUp(test_.Get());
     ShareLettersWithValues(*installer_);

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "../spine/spine_test_support.h"
-#include "screen_dumps.h"
-#include "run/installer.h"
 #include "machine/screen_log.h"
+#include "run/installer.h"
+#include "screen_dumps.h"
 #include "startup/startup_run.h"
 
 namespace qm::testing {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/run_end.h"
 #include "machine/machine.h"
 #include "machine/ncurses_presenter.h"
-#include "base/run_end.h"
 #include "machine/tick_clock.h"
 #include "tui/attributes.h"
 #include "tui/display_setters.h"

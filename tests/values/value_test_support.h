@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "script/script_line.h"
 #include "base/ascii_text.h"
 #include "base/run_end.h"
+#include "script/script_line.h"
 #include "values/value_services.h"
 #include "values/value_text.h"
 #include "values/variable_store.h"

@@ -13,8 +13,8 @@
 #include "library/library_writer.h"
 #include "library_host_files.h"
 #include "library_manifest.h"
-#include "output_file.h"
 #include "machine/dos_datetime.h"
+#include "output_file.h"
 
 namespace qm::tool {
 

@@ -7,11 +7,11 @@
 #include "commands.h"
 #include "library/library_trailer.h"
 #include "library/library_writer.h"
+#include "library/scramble.h"
 #include "library_host_files.h"
 #include "library_open.h"
 #include "messages/language_module_file.h"
 #include "output_file.h"
-#include "library/scramble.h"
 
 namespace qm::tool {
 

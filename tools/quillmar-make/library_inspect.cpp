@@ -12,9 +12,9 @@
 #include "library/find_member.h"
 #include "library/member_unpack.h"
 #include "library_open.h"
-#include "output_file.h"
 #include "machine/cp437.h"
 #include "machine/dos_datetime.h"
+#include "output_file.h"
 
 namespace qm::tool {
 

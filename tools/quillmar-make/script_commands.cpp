@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "commands.h"
-#include "output_file.h"
 #include "library/scramble.h"
+#include "output_file.h"
 
 namespace qm::tool {
 
