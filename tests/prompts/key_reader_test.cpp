@@ -1,5 +1,6 @@
 // The key reader: extended keys, flushing, and keys bound to procedures,
 // which run with the screen and settings put back afterwards.
+#include "installer_screen_test.h"
 #include "prompts_test_support.h"
 
 #include "main_script_lines.h"
@@ -21,25 +22,11 @@ TEST(NormalizeKeyCode, EnhancedKeyboardPrefixCountsAsZero) {
   EXPECT_EQ(NormalizeKeyCode(0x00E0), 0x00E0);  // the character E0h itself
 }
 
-class InstallerKeysTest : public ::testing::Test {
+class InstallerKeysTest : public InstallerScreenTest {
  protected:
-  void Start(const std::string& keys) {
-    TestMachineOptions options;
-    options.keys = keys;
-    machine_ = std::make_unique<TestMachine>(std::move(options));
-    ASSERT_TRUE(machine_->Ok()) << machine_->Error();
-    installer_ = std::make_unique<Installer>(machine_->Get());
-    WireSubsystems(*installer_);
-    LoadEnglish(installer_->catalog);
-    installer_->variables.SetLetters(installer_->catalog.YesLetter(), installer_->catalog.NoLetter());
-    installer_->ui.screen.InitWindows(WindowStartup{});
-  }
   Installer& In() { return *installer_; }
   TextUserInterface& Ui() { return installer_->ui; }
   void Bind(int index, std::string procedure) { In().keyBindings.entries[static_cast<std::size_t>(index)].procedure = std::move(procedure); }
-
-  std::unique_ptr<TestMachine> machine_;
-  std::unique_ptr<Installer> installer_;
 };
 
 TEST_F(InstallerKeysTest, UnboundKeysReachThePrompt) {

@@ -1,4 +1,5 @@
 // The statements PressAnyKey and PopUp, and PopUp's line breaking.
+#include "installer_screen_test.h"
 #include "prompts_test_support.h"
 
 #include <algorithm>
@@ -39,18 +40,8 @@ TEST(PopUpLines, BreaksAtTheLastBlankBeforeTheLimit) {
   EXPECT_EQ(lines[1], ".c" + text.substr(72));
 }
 
-class PromptStatementsTest : public ::testing::Test {
+class PromptStatementsTest : public InstallerScreenTest {
  protected:
-  void Start(const std::string& keys) {
-    TestMachineOptions options;
-    options.keys = keys;
-    machine_ = std::make_unique<TestMachine>(std::move(options));
-    ASSERT_TRUE(machine_->Ok()) << machine_->Error();
-    installer_ = std::make_unique<Installer>(machine_->Get());
-    WireSubsystems(*installer_);
-    LoadEnglish(installer_->catalog);
-    installer_->ui.screen.InitWindows(WindowStartup{});
-  }
   void Run(const std::string& text, int opcode) {
     ScriptLine line;
     line.text = text;
@@ -63,8 +54,6 @@ class PromptStatementsTest : public ::testing::Test {
   std::vector<Dump> LogDumps() { return Dumps(machine_->ScreenLogText()); }
   void Register() { RegisterPromptStatements(installer_->statements); }
 
-  std::unique_ptr<TestMachine> machine_;
-  std::unique_ptr<Installer> installer_;
 };
 
 TEST_F(PromptStatementsTest, PopUpShowsMarkedLinesInTheAttentionAttribute) {

@@ -1,4 +1,5 @@
 // GoToXY and the TextBox block run through a compiled script.
+#include "installer_screen_test.h"
 #include "prompts_test_support.h"
 
 #include "main_script_lines.h"
@@ -36,19 +37,9 @@ TEST(TextBoxOptions, DefaultsAndErrors) {
   EXPECT_EQ(ParseTextBoxOptions("Sideways").error, 116);
 }
 
-class ScriptTest : public ::testing::Test {
+class ScriptTest : public InstallerScreenTest {
  protected:
-  void SetUp() override {
-    TestMachineOptions options;
-    options.keys = "Enter";  // the key a console error report waits for
-    machine_ = std::make_unique<TestMachine>(std::move(options));
-    ASSERT_TRUE(machine_->Ok()) << machine_->Error();
-    installer_ = std::make_unique<Installer>(machine_->Get());
-    WireSubsystems(*installer_);
-    LoadEnglish(installer_->catalog);
-    installer_->variables.SetLetters(installer_->catalog.YesLetter(), installer_->catalog.NoLetter());
-    installer_->ui.screen.InitWindows(WindowStartup{});
-  }
+  void SetUp() override { Start("Enter"); }  // the key a console error report waits for
   // Compiles and runs the lines; the exit code when the run ended.
   std::optional<int> Run(const std::vector<std::string>& lines, const std::function<void()>& before = {}) {
     EXPECT_EQ(test_support::LoadMainScript(*installer_, lines, script_), CompileResult::kCompiled);
@@ -64,8 +55,6 @@ class ScriptTest : public ::testing::Test {
   std::vector<std::string> Rows() { return ScreenRows(machine_->Get().Video()); }
 
   StatementList script_;
-  std::unique_ptr<TestMachine> machine_;
-  std::unique_ptr<Installer> installer_;
 };
 
 TEST_F(ScriptTest, GoToXYMovesTheCursor) {

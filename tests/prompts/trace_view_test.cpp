@@ -1,4 +1,5 @@
 // The trace view: its lines, its title and the box it shows before a statement.
+#include "installer_screen_test.h"
 #include "prompts_test_support.h"
 
 #include "run/installer.h"
@@ -8,17 +9,10 @@
 namespace qm::testing {
 namespace {
 
-class TraceViewTest : public ::testing::Test {
+class TraceViewTest : public InstallerScreenTest {
  protected:
   void Start(const std::string& keys) {
-    TestMachineOptions options;
-    options.keys = keys;
-    machine_ = std::make_unique<TestMachine>(std::move(options));
-    ASSERT_TRUE(machine_->Ok()) << machine_->Error();
-    installer_ = std::make_unique<Installer>(machine_->Get());
-    LoadEnglish(installer_->catalog);
-    installer_->variables.SetLetters(installer_->catalog.YesLetter(), installer_->catalog.NoLetter());
-    installer_->ui.screen.InitWindows(WindowStartup{});
+    InstallerScreenTest::Start(keys);
     installer_->sources.installFromDirectory = "A:\\";
     installer_->sources.installFromDrive = 'A';
     installer_->builtIns.installationDirectory = "C:\\PRODUCT";
@@ -33,8 +27,6 @@ class TraceViewTest : public ::testing::Test {
     return statement;
   }
 
-  std::unique_ptr<TestMachine> machine_;
-  std::unique_ptr<Installer> installer_;
 };
 
 TEST_F(TraceViewTest, LinesHoldTheStatementMemoryAndTheInstallersValues) {
