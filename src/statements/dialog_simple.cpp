@@ -292,13 +292,13 @@ struct SimpleDialog {
         }
         return;
       case VariableKind::kYesOrNo: {
-        // Esc leaves the variable as it was: the question tells it by ESCAPED.
+        // Esc answers No, an ordinary answer a script tests for, and ESCAPED
+        // tells it was Esc; otherwise ESCAPED keeps what it was.
         bool& escaped = P().Settings().escaped;
         const bool escapedBefore = escaped;
         escaped = false;
         const bool yes = P().AskYesNo(options.row, options.column, options.style, lines);
-        if (escaped) return;
-        escaped = escapedBefore;
+        if (!escaped) escaped = escapedBefore;
         Store(std::string(1, yes ? store.YesLetter() : store.NoLetter()));
         return;
       }

@@ -149,6 +149,55 @@ TEST_F(DialogStatementTest, EscLeavesTheVariableAndSetsEscaped) {
   EXPECT_TRUE(In().ui.settings.escaped);
 }
 
+// Esc in a Yes/No question answers No; a String or Number keeps its value,
+// since an Esc byte stored over it would corrupt it. ESCAPED is set in each.
+struct EscCase {
+  VariableKind kind;
+  const char* keys;
+};
+
+class DialogEscTest : public DialogStatementTest, public ::testing::WithParamInterface<EscCase> {};
+
+TEST_P(DialogEscTest, EscSetsEscapedAndStoresOnlyTheNoAnswer) {
+  const EscCase c = GetParam();
+  Start(c.keys);
+  In().ui.settings.allowEscape = true;
+  Variable& variable = Add(c.kind, "[Answer]");
+  variable.flag = 1;
+  variable.text = "old";
+  variable.number = 42;
+  EXPECT_EQ(Run({"Dialog [Answer]", "Install now?", "EndDialog"}), 0);
+  EXPECT_TRUE(In().ui.settings.escaped);
+  const Variable* after = In().variables.Lookup("[Answer]");
+  ASSERT_NE(after, nullptr);
+  switch (c.kind) {
+    case VariableKind::kYesOrNo:
+      EXPECT_EQ(after->flag, 0);
+      EXPECT_EQ(In().variables.GetVariableText("[Answer]").value_or(""), std::string(1, In().catalog.NoLetter()));
+      break;
+    case VariableKind::kString:
+      EXPECT_EQ(after->text, "old");
+      break;
+    default:
+      EXPECT_EQ(after->number, 42);
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DialogEscTest,
+                         ::testing::Values(EscCase{VariableKind::kYesOrNo, "Esc"},
+                                           EscCase{VariableKind::kString, "\"typed\" Esc"},
+                                           EscCase{VariableKind::kNumber, "\"7\" Esc"}));
+
+// The script of a product: a Yes/No variable set to Y, then Esc at its question.
+TEST_F(DialogStatementTest, EscAtAYesNoQuestionLeavesTheNoLetterForTheScript) {
+  Start("Esc");
+  Add(VariableKind::kYesOrNo, "[YesOrNo1]");
+  EXPECT_EQ(Run({"SetAllowEscape on", "[YesOrNo1] := Y", "Dialog [YesOrNo1]", "Continue?", "EndDialog"}), 0);
+  EXPECT_TRUE(In().ui.settings.escaped);
+  EXPECT_EQ(In().variables.GetVariableText("[YesOrNo1]").value_or(""), "N");
+}
+
 TEST_F(DialogStatementTest, PasswordModeHidesTheTextAndEndsWithTheStatement) {
   Start("\"hush\" Enter \"seen\" Enter");
   Add(VariableKind::kString, "[Secret]").text = "";
