@@ -41,7 +41,8 @@ std::string DescribeUnpackResult(const UnpackResult& result, const MemberRecord&
   return "unknown result";
 }
 
-UnpackResult UnpackMemberData(LibraryDataReader& reader, const MemberRecord& member, const UnpackWriter& writer) {
+UnpackResult UnpackMemberData(LibraryDataReader& reader, const MemberRecord& member, const UnpackWriter& writer,
+                              const UnpackControl& control) {
   UnpackResult result;
   MemberPacking packing = PackingOf(member.packingFlags);
   if (packing == MemberPacking::kUnknown) {
@@ -58,6 +59,7 @@ UnpackResult UnpackMemberData(LibraryDataReader& reader, const MemberRecord& mem
   auto read = [&](std::uint8_t* buffer, std::size_t maxCount) -> std::size_t {
     std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(maxCount, member.packedSize - packedRead));
     if (count == 0) return 0;
+    if (control.stopReading && control.stopReading()) return 0;
     std::size_t got = reader.Read(std::span<std::uint8_t>(buffer, count));
     if (got < count) shortData = true;
     packedRead += got;
@@ -67,6 +69,7 @@ UnpackResult UnpackMemberData(LibraryDataReader& reader, const MemberRecord& mem
     crc = UpdateCrc32(data, count, crc);
     result.written += count;
     writer(data, count);
+    if (control.progress) control.progress(packedRead);
   };
 
   if (member.packedSize != 0) {

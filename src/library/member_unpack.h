@@ -31,9 +31,18 @@ std::string DescribeUnpackResult(const UnpackResult& result, const MemberRecord&
 
 using UnpackWriter = std::function<void(const std::uint8_t* data, std::size_t count)>;
 
+// What a caller may add to an unpack: a check before each read that stops
+// the input (the installer's interruption check, or a member given up after
+// a full disk), and the packed bytes read so far after each block written.
+struct UnpackControl {
+  std::function<bool()> stopReading;
+  std::function<void(std::uint64_t packedRead)> progress;
+};
+
 // Reads the member's packed data through reader, unpacks it to writer and
 // checks it: the CRC only when the stored one is nonzero, the size always.
 // A packed size of 0 gives no output and no CRC.
-UnpackResult UnpackMemberData(LibraryDataReader& reader, const MemberRecord& member, const UnpackWriter& writer);
+UnpackResult UnpackMemberData(LibraryDataReader& reader, const MemberRecord& member, const UnpackWriter& writer,
+                              const UnpackControl& control = {});
 
 }  // namespace qm

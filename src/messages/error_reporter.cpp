@@ -94,6 +94,13 @@ void ErrorReporter::ReportNotBuilt(std::string_view what, int line) {
   ReportComposed(report_code::kNotAvailable, ComposeErrorLines(report_code::kNotAvailable, line, extra));
 }
 
+void ErrorReporter::ReportFatalText(std::string_view text, int line) {
+  std::vector<std::string> lines = {MessageLine(report_message::kErrorAsFollows),
+                                    MessageLine(report_message::kOnScriptLine, {Decimal(line)}), std::string(text),
+                                    std::string(kOneBlank), MessageLine(report_message::kPressAKey)};
+  ReportComposed(report_code::kTextReportInNestedRun, lines);
+}
+
 void ErrorReporter::ReportComposed(int code, const std::vector<std::string>& lines) {
   if (state_.uiReady && windows_.showErrorPopup) {
     windows_.showErrorPopup(lines);

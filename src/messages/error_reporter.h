@@ -41,6 +41,8 @@ inline constexpr int kNotAvailable = 134;
 inline constexpr int kNoSupportInformation = 172;
 inline constexpr int kMissingPlaceholderArgument = 999;
 inline constexpr int kQueryDeclinedInNestedRun = 9999;
+// What a nested run ended by ReportFatalText leaves as its error code.
+inline constexpr int kTextReportInNestedRun = 9998;
 }  // namespace report_code
 
 inline constexpr std::string_view kErrorIndexFileName = "listerrs.idx";
@@ -103,6 +105,8 @@ class ErrorReporter {
 
   void SetWindows(ReporterWindows windows) { windows_ = std::move(windows); }
   void SetHooks(ReporterHooks hooks) { hooks_ = std::move(hooks); }
+  // The script's ExitCode, which a run that ends on its own ends with.
+  int ExitCode() const { return state_.exitCode; }
 
   // The fatal report of a code on a 1-based script line. Ends the run with
   // the ExitCode, or, in a nested run, abandons it and returns.
@@ -110,6 +114,10 @@ class ErrorReporter {
   // ReportError with code 134 for a statement whose handler this build does
   // not have yet; the extra line names it.
   void ReportNotBuilt(std::string_view what, int line);
+  // The fatal report of a text that is not an error code ("No library for
+  // queued files.: A:\\PRODUCT.PVL"): the lines of ReportError with the text
+  // in place of the code, and the same end.
+  void ReportFatalText(std::string_view text, int line);
 
   // Shows text with "Continue installing?"; returns on Yes. No ends the
   // installation through AbortInstallation (or abandons a nested run and

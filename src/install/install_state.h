@@ -1,0 +1,28 @@
+// What installing keeps for the whole run: the product library with its
+// queue, the copy settings of their statements, the scratch directory.
+#pragma once
+
+#include <cstdint>
+
+#include "install/product_library.h"
+#include "install/scratch_directory.h"
+
+namespace qm {
+
+struct CopySettings {
+  bool replacementInquiry = true;  // SetReplacementInquiry
+  bool logging = false;            // Logging
+  // Option bits of a GetQuedFiles that found the queue empty; they stay in
+  // force for the next run.
+  std::uint8_t pendingOptions = 0;
+};
+
+struct InstallState {
+  explicit InstallState(DosFileSystem& files) : library(files) {}
+  ProductLibrary library;
+  CopySettings copy;
+  ScratchDirectory scratch;
+  bool copyRunning = false;  // GETQUEDFILESINPROGRESS
+};
+
+}  // namespace qm
