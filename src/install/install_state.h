@@ -22,7 +22,7 @@ struct InstallState {
   ProductLibrary library;
   CopySettings copy;
   ScratchDirectory scratch;
-  bool copyRunning = false;  // GETQUEDFILESINPROGRESS
+  bool libraryLocated = false;  // the interpreter's start looked for the library
 };
 
 }  // namespace qm

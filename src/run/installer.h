@@ -15,6 +15,7 @@
 
 #include "machine/country_case.h"
 #include "machine/machine.h"
+#include "install/install_state.h"
 #include "messages/error_reporter.h"
 #include "messages/message_catalog.h"
 #include "run/builtin_values.h"
@@ -103,6 +104,7 @@ class Installer {
   MenuResults menuResults;         // the last GetMenuChoice's choice
   ControlFlowState controlFlow;    // If results, call and While stacks, loaded scripts
   RunSettings runSettings;         // backup mode, check marks, menu length, log file name ...
+  InstallState install{machine.Files()};  // the product library, its queue, the copy settings
   ExitState exitState;
   ForcedDrive forcedDrive;
   std::string programBaseName;

@@ -143,6 +143,7 @@ void ReadScript(Machine& machine, MessageCatalog& catalog, const ScriptSourceReq
   }
   OpenFile programFile(files, *opened);
 
+  out.programFile = request.programFile;
   out.installFromDirectory = DirectoryOfPath(request.programFile);
   if (request.dosMajor < 3) {
     out.installFromDrive = request.currentDrive;

@@ -81,6 +81,7 @@ struct ScriptSourceHooks {
 };
 
 struct ScriptSources {
+  std::string programFile;           // the ProgramFile (DOS path)
   std::string installFromDirectory;  // ends in "\"
   char installFromDrive = 'A';
   TrailerLocation trailer;           // where the trailer is and what it holds

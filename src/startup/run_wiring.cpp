@@ -4,6 +4,9 @@
 #include <string_view>
 
 #include "run/arithmetic.h"
+#include "install/file_queue.h"
+#include "library/find_member.h"
+#include "run/install_services.h"
 #include "run/installer.h"
 #include "run/logical_tests.h"
 #include "statements/control_flow.h"
@@ -12,6 +15,7 @@
 #include "statements/statement_trace.h"
 #include "tui/reporter_windows.h"
 #include "values/boot_drive_probe.h"
+#include "values/library_file_list.h"
 #include "values/script_hooks.h"
 #include "values/text_expansion.h"
 
@@ -71,7 +75,10 @@ void ConnectInterpreter(Installer& installer) {
     return ExpandText(installer.values, text) == ExpandStatus::kOk;
   };
   hooks.expandSegment = MakeSegmentExpander(installer.values);
-  hooks.startRun = [&installer] { ProbeBootDrive(installer.surveyPort, installer.survey.profile); };
+  hooks.startRun = [&installer] {
+    ProbeBootDrive(installer.surveyPort, installer.survey.profile);
+    LoadLibraryAtStart(installer);
+  };
   installer.interpreter.SetHooks(std::move(hooks));
 }
 
@@ -89,6 +96,58 @@ void ConnectUserInterface(Installer& installer) {
   ui.prompts.SetHooks(std::move(hooks));
   ui.keys.SetBoundKeyRunner([&installer](std::uint16_t key) { return RunBoundKey(installer, key); });
   ui.runProcedure = [&installer](const std::string& procedure) { RunBoundProcedure(installer, procedure); };
+}
+
+// The system values, logical tests and text functions that read the product
+// library and its queue, and the temporary files removed at the end.
+void ConnectInstall(Installer& installer) {
+  RunStateHooks& hooks = installer.systemValues.runState.hooks;
+  hooks.measureQueue = [&installer]() -> std::optional<RunStateHooks::Measure> {
+    InstallContext context = MakeInstallContext(installer);
+    CopyEngine engine(context, installer.install, MakeCopyHooks(installer));
+    std::optional<MeasuredSpace> measured = engine.Measure();
+    if (!measured) return std::nullopt;
+    return RunStateHooks::Measure{measured->requiredSpace, measured->deltaSize};
+  };
+  hooks.sizeOfGroup = [&installer](int group) -> std::optional<std::int64_t> {
+    InstallContext context = MakeInstallContext(installer);
+    if (group <= 0) {
+      installer.reporter.ReportError(queue_error::kBadArgument, context.line);
+      return std::nullopt;
+    }
+    // Group numbers are kept in a signed byte: above 127 none matches.
+    if (group > 127 || !installer.install.library.Found()) return 0;
+    if (!EnsureLibrary(installer, context)) return std::nullopt;
+    return FileQueue(context, installer.install.library).SizeOfGroups({group});
+  };
+  hooks.fileIsInLibrary = [&installer](std::string_view name) -> std::optional<bool> {
+    ProductLibrary& library = installer.install.library;
+    if (!library.Found()) return std::nullopt;
+    InstallContext context = MakeInstallContext(installer);
+    if (!EnsureLibrary(installer, context)) return std::nullopt;
+    for (std::size_t r = 0; r < library.Count(); ++r) {
+      if (MemberNameMatches(name, library.Member(r).name)) return true;
+    }
+    return false;
+  };
+  hooks.provideScratchDirectory = [&installer](std::uint32_t bytes) -> std::optional<std::string> {
+    InstallContext context = MakeInstallContext(installer);
+    return installer.install.scratch.Provide(context, bytes);
+  };
+  installer.values.libraryMembers = [&installer]() -> std::optional<std::vector<ListedFile>> {
+    ProductLibrary& library = installer.install.library;
+    if (!library.Found()) return std::nullopt;
+    InstallContext context = MakeInstallContext(installer);
+    if (!EnsureLibrary(installer, context)) return std::nullopt;
+    std::vector<MemberRecord> members;
+    members.reserve(library.Count());
+    for (std::size_t r = 0; r < library.Count(); ++r) members.push_back(library.Member(r));
+    return LibraryFileList(members);
+  };
+  installer.exitState.removeTemporaryFiles = [&installer] {
+    installer.install.library.Release();
+    installer.install.scratch.Remove(installer.machine.Files());
+  };
 }
 
 // Nested runs save and restore their share of the settings; the exit path
@@ -109,6 +168,7 @@ void WireSubsystems(Installer& installer) {
   ConnectInterpreter(installer);
   ConnectUserInterface(installer);
   ConnectSettings(installer);
+  ConnectInstall(installer);
   RegisterStatements(installer.statements);
 }
 

@@ -3,11 +3,13 @@
 #include "statements/beep_delay.h"
 #include "statements/builtin_assignments.h"
 #include "statements/control_flow.h"
+#include "statements/copy_statements.h"
 #include "statements/counters.h"
 #include "statements/dialog_statement.h"
 #include "statements/menu_statement.h"
 #include "statements/message_statements.h"
 #include "statements/prompt_statements.h"
+#include "statements/queue_statements.h"
 #include "statements/settings_statements.h"
 #include "statements/text_line_statements.h"
 #include "statements/variable_statements.h"
@@ -26,6 +28,8 @@ void RegisterStatements(StatementTable& table) {
   RegisterCounterStatements(table);
   RegisterBuiltInAssignmentStatements(table);
   RegisterControlFlowStatements(table);
+  RegisterQueueStatements(table);
+  RegisterCopyStatements(table);
 }
 
 }  // namespace qm

@@ -225,9 +225,9 @@ TEST_F(StartupTest, FatalReportEndsWithTheExitCodeTheRunHas) {
 
 TEST_F(StartupTest, StatementsNotBuiltYetAreReportedClearly) {
   Machine("Enter");
-  Product("TestMode\r\nQueAllFiles\r\n");
+  Product("TestMode\r\nDOSCommand DIR\r\n");
   EXPECT_EQ(Run({}), 31);
-  EXPECT_TRUE(Shown("The statement QueAllFiles is not available in this version yet."));
+  EXPECT_TRUE(Shown("The statement DOSCommand is not available in this version yet."));
 }
 
 TEST_F(StartupTest, SpeakSwitchesTheModuleAtRunTime) {
@@ -316,7 +316,8 @@ TEST_F(StartupTest, ExtractionRunsTheGeneratedQueueScript) {
   Machine("Enter");
   Product("FooBar\r\n");  // not read in extraction mode
   EXPECT_EQ(Run({"-x", "*.TXT"}), 31);
-  EXPECT_TRUE(Shown("The statement QueFiles is not available in this version yet."));
+  // The generated QueFiles looks for the library, which this product lacks.
+  EXPECT_TRUE(Shown("No library for queued files."));
   EXPECT_EQ(Console().find("Error Code 2025"), std::string::npos);
 }
 

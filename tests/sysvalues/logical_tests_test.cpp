@@ -387,6 +387,7 @@ TEST_F(DriveTests, ArgumentsAreExpandedBeforeUse) {
 }
 
 TEST_F(DriveTests, FileIsInLibraryAsksTheLibrary) {
+  installer().systemValues.runState.hooks.fileIsInLibrary = nullptr;  // a build without a library
   EXPECT_EQ(rig.Tests("FILEISINLIBRARY APP.EXE"), std::nullopt);
   EXPECT_EQ(rig.ReportedCode(), 134);
   installer().systemValues.runState.hooks.fileIsInLibrary = [](std::string_view name) {

@@ -201,6 +201,7 @@ TEST_F(SystemWordsTest, LaterOwnersStateStartsWithItsInitialValue) {
 }
 
 TEST_F(SystemWordsTest, ComputationsOfLaterOwnersAreReportedUntilTheyArrive) {
+  state().hooks = RunStateHooks{};  // a build without those owners
   for (const char* text : {"REQUIREDSPACEFORINSTALL", "DELTAINSTALLSIZE", "SIZEOFGROUP 3", "TEMPDIRECTORY 1000",
                            "BACKUPNAMEFOR C:\\AUTOEXEC.BAT"}) {
     EXPECT_EQ(rig.Expand(text), std::nullopt) << text;

@@ -1,0 +1,82 @@
+#include "run/install_services.h"
+
+#include "run/installer.h"
+
+namespace qm {
+
+InstallContext MakeInstallContext(Installer& in) {
+  const ScriptLine* statement = in.interpreterState.Current();
+  Machine& machine = in.machine;
+  return InstallContext{
+      .files = machine.Files(),
+      .catalog = in.catalog,
+      .reporter = in.reporter,
+      .prompts = in.ui.prompts,
+      .values = in.values,
+      .drives = in.survey.drives,
+      .line = in.ReportLine(),
+      .statementText = statement != nullptr && statement->text ? *statement->text : std::string(),
+      .installationDirectory = in.builtIns.installationDirectory,
+      .installationDrive = in.builtIns.installationDrive,
+      .installFromDirectory = in.sources.installFromDirectory,
+      .installFromDrive = in.sources.installFromDrive,
+      .additionalSpaceRequired = in.builtIns.additionalSpaceRequired,
+      .readOnlyInquiry = in.runSettings.readOnlyInquiry,
+      .bakBackups = in.runSettings.backupMode == BackupMode::kBak,
+      .sound = in.sound,
+      .logFileName = in.runSettings.logFileName,
+      .headerDump = in.commandLine.trace.Has(trace_flag::kHeaderDump),
+      .now =
+          [&machine] {
+            const CalendarTime now = machine.Now();
+            return std::array<int, 6>{now.month, now.day, now.year, now.hour, now.minute, now.second};
+          },
+      .beep =
+          [&machine] {
+            machine.Tone(500);
+            machine.WaitMilliseconds(160);
+            machine.Tone(0);
+          },
+  };
+}
+
+std::function<std::optional<std::string>()> SwapDirectoryProvider(Installer& installer, InstallContext& context) {
+  return [&installer, &context]() -> std::optional<std::string> {
+    const std::uint64_t size = static_cast<std::uint64_t>(installer.install.library.Count()) * 55;
+    return installer.install.scratch.Provide(context, (size / 32768 + 2) * 32768);
+  };
+}
+
+void LoadLibraryAtStart(Installer& installer) {
+  if (installer.install.libraryLocated) return;
+  installer.install.libraryLocated = true;
+  InstallContext context = MakeInstallContext(installer);
+  ProductLibrary& library = installer.install.library;
+  LibrarySource source;
+  if (installer.commandLine.libraryNamed) source.namedLibrary = installer.commandLine.libraryName;
+  source.programFile = installer.sources.programFile;
+  source.appended = installer.sources.libraryAppended;
+  if (!library.Locate(context, source)) return;
+  if (library.Load(context, true, SwapDirectoryProvider(installer, context))) library.queue = FileQueueState{};
+}
+
+bool EnsureLibrary(Installer& installer, InstallContext& context) {
+  ProductLibrary& library = installer.install.library;
+  if (library.Loaded()) return true;
+  if (!library.Found()) {
+    context.reporter.ReportFatalText(MessageWithPath(context.catalog, library_message::kNoLibrary, library.Path()),
+                                     context.line);
+    return false;
+  }
+  return library.Load(context, false, SwapDirectoryProvider(installer, context));
+}
+
+CopyHooks MakeCopyHooks(Installer& installer) {
+  CopyHooks hooks;
+  hooks.queueSizeChanged = [&installer](std::int64_t size) { NoteQueueSize(installer, size); };
+  return hooks;
+}
+
+void NoteQueueSize(Installer& installer, std::int64_t size) { installer.systemValues.runState.queue.queueSize = size; }
+
+}  // namespace qm
