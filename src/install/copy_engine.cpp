@@ -192,6 +192,10 @@ bool CopyEngine::RunQueue(Run& run) {
   if (!run.measuring) run.window.Open();
   if (state_.copy.logging && !run.measuring) {
     if (context_.logFileName.empty()) context_.logFileName = context_.installationDirectory + std::string(kDefaultLogName);
+    // The log's folder is made first: on a fresh install it is the
+    // installation directory, which the copy would make anyway.
+    const std::size_t cut = context_.logFileName.find_last_of('\\');
+    if (cut != std::string::npos && cut > 2) MakeDirectoryPath(context_.files, context_.logFileName.substr(0, cut));
     if (!run.log.Open(context_.logFileName)) {
       context_.reporter.ReportFatalText(context_.catalog.GetMessage(kLogNotOpenMessage, {context_.logFileName}),
                                         context_.line);

@@ -4,6 +4,19 @@
 
 namespace qm {
 
+namespace {
+
+// One field of the date line: two digits (three for years from 2000), and
+// two blanks for 0, as the log has always shown them.
+std::string Field(unsigned value) {
+  if (value == 0) return "  ";
+  char text[8];
+  std::snprintf(text, sizeof text, "%02u", value);
+  return text;
+}
+
+}  // namespace
+
 std::string LogDateLine(std::uint16_t dosDate, std::uint16_t dosTime, std::uint32_t size) {
   const unsigned month = (dosDate >> 5) & 0x0F;
   const unsigned day = dosDate & 0x1F;
@@ -11,10 +24,8 @@ std::string LogDateLine(std::uint16_t dosDate, std::uint16_t dosTime, std::uint3
   const unsigned hour = (dosTime >> 11) & 0x1F;
   const unsigned minute = (dosTime >> 5) & 0x3F;
   const unsigned second = (dosTime & 0x1F) * 2;
-  char line[80];
-  std::snprintf(line, sizeof line, "  %02.0u/%02.0u/%02.0u  %02.0u:%02.0u:%02.0u  %ld", month, day, year, hour, minute,
-                second, static_cast<long>(size));
-  return line;
+  return "  " + Field(month) + "/" + Field(day) + "/" + Field(year) + "  " + Field(hour) + ":" + Field(minute) + ":" +
+         Field(second) + "  " + std::to_string(size);
 }
 
 bool InstallLog::Open(std::string_view path) {

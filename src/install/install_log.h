@@ -16,9 +16,9 @@ namespace qm {
 inline constexpr int kLogNotOpenMessage = 164;  // "File %1 not open"
 inline constexpr std::string_view kDefaultLogName = "\\LOGFILE";
 
-// "  %02.0u/%02.0u/%02.0u  %02.0u:%02.0u:%02.0u  %ld": month, day, year - 1900,
-// hour, minute, seconds of a DOS date and time, and the size. printf's rule
-// for "%02.0u" prints 0 as two blanks.
+// "  10/05/93  23:43:24  1234": month, day, year - 1900, hour, minute and
+// seconds of a DOS date and time, two digits each and two blanks for 0, then
+// the size.
 std::string LogDateLine(std::uint16_t dosDate, std::uint16_t dosTime, std::uint32_t size);
 
 class InstallLog {
