@@ -221,7 +221,7 @@ bool CopyEngine::RunQueue(Run& run) {
       run.directory = *directory;
       run.directoryUsable = SafeDirectory(run.directory) && (run.measuring || MakeDirectoryPath(context_.files, run.directory));
     }
-    const std::string target = run.directory + "\\" + AsciiUpperCopy(member.name);
+    const std::string target = Below(run.directory, AsciiUpperCopy(member.name));
     if (!run.directoryUsable || !IsDosMemberName(member.name)) {
       MemberError(run, context_.catalog.GetMessage(copy_message::kCreatingBinary) + ": " + target);
       continue;

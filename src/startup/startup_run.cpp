@@ -155,6 +155,14 @@ void StartUp(Installer& installer, const std::vector<std::string>& words, const 
   if (line.extraction) {
     std::vector<std::string> slotWords(line.slots.slots.begin() + 1, line.slots.slots.end());
     list = BuildExtractionScript(slotWords, line.libraryName);
+    // The named members go into the current directory.
+    DosFileSystem& files = machine.Files();
+    const char drive = files.CurrentDrive();
+    DosResult<std::string> current = files.GetCurrentDirectory(drive);
+    std::string directory{drive, ':', '\\'};
+    if (current && !current->empty()) directory += *current;
+    installer.builtIns.installationDirectory = directory;
+    installer.builtIns.installationDrive = drive;
   }
   installer.interpreter.RunScript(list, installer);
 }
