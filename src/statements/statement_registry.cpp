@@ -6,6 +6,7 @@
 #include "statements/copy_statements.h"
 #include "statements/counters.h"
 #include "statements/dialog_statement.h"
+#include "statements/media_statements.h"
 #include "statements/menu_statement.h"
 #include "statements/message_statements.h"
 #include "statements/prompt_statements.h"
@@ -30,6 +31,7 @@ void RegisterStatements(StatementTable& table) {
   RegisterControlFlowStatements(table);
   RegisterQueueStatements(table);
   RegisterCopyStatements(table);
+  RegisterMediaStatements(table);
 }
 
 }  // namespace qm
