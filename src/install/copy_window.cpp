@@ -67,6 +67,10 @@ void CopyWindow::ShowFile(std::string_view path) {
 
 void CopyWindow::FileBar(std::uint32_t done, std::uint32_t total) {
   if (Has(copy_option::kQuietly)) return;
+  // The bar is drawn again only when it grows by a cell.
+  const int cells = BarCells(done, total, Has(copy_option::kShowJustOne) ? kNarrowBarColumns : kWideBarColumns);
+  if (cells == fileBarCells_) return;
+  fileBarCells_ = cells;
   Screen& screen = prompts_.GetScreen();
   const bool framed = screen.Settings().PopupFramed();
   if (Has(copy_option::kShowJustOne)) {
@@ -78,6 +82,7 @@ void CopyWindow::FileBar(std::uint32_t done, std::uint32_t total) {
 }
 
 void CopyWindow::ClearFileBar() {
+  fileBarCells_ = -1;
   if (Has(copy_option::kQuietly) || Has(copy_option::kShowJustOne) || Has(copy_option::kNoThermometer)) return;
   Screen& screen = prompts_.GetScreen();
   ClearBar60(screen, kBarRow, screen.Settings().PopupFramed() ? kBarColumn - 1 : kBarColumn);

@@ -56,6 +56,7 @@ class CopyWindow {
   std::uint8_t options_;
   int windows_ = 0;  // windows this run opened
   bool listOpen_ = false;
+  int fileBarCells_ = -1;  // cells of the current-file bar as last drawn
 };
 
 // OpenCopyWindow: a file-list window of 7 lines of 69 blanks at screen row
