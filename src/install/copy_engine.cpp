@@ -178,7 +178,7 @@ bool CopyEngine::RunQueue(Run& run) {
     bool needed = false;
     for (std::size_t r = 0; r < library.Count() && !needed; ++r) {
       const MemberRecord& member = library.Member(r);
-      needed = member.queueState != 0 && (member.destination == 0 || member.destination > kToDestination);
+      needed = member.queueState != 0 && NeedsInstallationDirectory(run, member.destination);
     }
     if (needed) {
       if (!hooks_.askInstallationTarget) {
@@ -256,6 +256,20 @@ bool CopyEngine::RunQueue(Run& run) {
   run.log.Close();
   run.window.Close();
   return true;
+}
+
+bool CopyEngine::NeedsInstallationDirectory(Run& run, std::uint16_t destination) {
+  if (destination == 0) return true;
+  std::string word;
+  if (destination > kToDestination) {
+    const std::size_t n = destination - kToDestination;
+    const auto& texts = run.library.queue.toTexts;
+    word = Expanded(context_, FirstWord(n <= texts.size() ? texts[n - 1] : std::string()));
+  } else {
+    const auto& entries = run.library.Header().destinations;
+    word = Expanded(context_, destination <= entries.size() ? entries[destination - 1] : std::string());
+  }
+  return word.size() < 2 || word[1] != ':';
 }
 
 std::optional<std::string> CopyEngine::TargetDirectory(Run& run, std::uint16_t destination) {

@@ -63,6 +63,8 @@ class CopyEngine {
   struct Run;
   bool RunQueue(Run& run);
   std::optional<std::string> TargetDirectory(Run& run, std::uint16_t destination);
+  // Whether a destination lies below (or on the drive of) the installation directory.
+  bool NeedsInstallationDirectory(Run& run, std::uint16_t destination);
   // Whether the member may replace the existing target (or there is none).
   bool DecideReplacement(Run& run, std::size_t r, const std::string& target);
   bool AskReplace(Run& run, const std::string& target);
