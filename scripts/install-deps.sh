@@ -6,6 +6,7 @@ packages=(
   libncurses-dev libtomlplusplus-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libstorm-dev
   clang libclang-rt-14-dev tmux
+  zip unzip
 )
 missing=()
 for p in "${packages[@]}"; do
