@@ -227,13 +227,14 @@ bool CopyEngine::RunQueue(Run& run) {
       continue;
     }
     run.askedYes = false;
-    if (!DecideReplacement(run, r, target)) {
+    bool existed = false;
+    if (!DecideReplacement(run, r, target, existed)) {
       if (run.measuring) library.EditMember(r).queueState = queue_flag::kNoReplace;
       continue;
     }
     if (run.measuring) {
       const std::int64_t added = RoundedSize(member.unpackedSize);
-      if (std::optional<std::uint32_t> size = FileSize(context_.files, target)) {
+      if (std::optional<std::uint32_t> size = existed ? FileSize(context_.files, target) : std::nullopt) {
         const std::int64_t existing = RoundedSize(*size);
         run.measured.deltaSize += added - existing;
         run.measured.requiredSpace += added + existing;
@@ -245,7 +246,7 @@ bool CopyEngine::RunQueue(Run& run) {
       }
       continue;
     }
-    if (!CopyMember(run, r, target)) return false;
+    if (!CopyMember(run, r, target, existed)) return false;
   }
 
   if (!run.measuring) {
@@ -313,9 +314,10 @@ bool CopyEngine::AskReplace(Run& run, const std::string& target) {
   return yes;
 }
 
-bool CopyEngine::DecideReplacement(Run& run, std::size_t r, const std::string& target) {
+bool CopyEngine::DecideReplacement(Run& run, std::size_t r, const std::string& target, bool& existed) {
   const MemberRecord& member = run.library.Member(r);
   DosResult<std::uint8_t> attributes = context_.files.GetAttributes(target);
+  existed = static_cast<bool>(attributes);
   if (member.queueState == queue_flag::kMeasured || !attributes) return true;
   const std::uint8_t flags = member.queueState;
   if ((*attributes & 0x01) != 0 && !AskReplace(run, target)) return false;
@@ -354,7 +356,7 @@ bool CopyEngine::CheckInterruption(Run& run) {
   return run.userAborted;
 }
 
-bool CopyEngine::CopyMember(Run& run, std::size_t r, const std::string& target) {
+bool CopyEngine::CopyMember(Run& run, std::size_t r, const std::string& target, bool targetExists) {
   DosFileSystem& files = context_.files;
   const MemberRecord member = run.library.Member(r);
   const char drive = AsciiUpper(target[0]);
@@ -434,7 +436,7 @@ bool CopyEngine::CopyMember(Run& run, std::size_t r, const std::string& target) 
   }
   // The finished file takes the target's place: the old one goes to its
   // backup name, or away.
-  if (files.GetAttributes(target)) {
+  if (targetExists) {
     if ((run.options & copy_option::kBackUp) != 0) {
       if (!MoveToBackup(files, target, context_.bakBackups)) {
         MemberError(run, context_.catalog.GetMessage(copy_message::kRenaming) + ": " + target);

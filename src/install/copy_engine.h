@@ -66,9 +66,10 @@ class CopyEngine {
   // Whether a destination lies below (or on the drive of) the installation directory.
   bool NeedsInstallationDirectory(Run& run, std::uint16_t destination);
   // Whether the member may replace the existing target (or there is none).
-  bool DecideReplacement(Run& run, std::size_t r, const std::string& target);
+  // existed tells whether there was a target.
+  bool DecideReplacement(Run& run, std::size_t r, const std::string& target, bool& existed);
   bool AskReplace(Run& run, const std::string& target);
-  bool CopyMember(Run& run, std::size_t r, const std::string& target);
+  bool CopyMember(Run& run, std::size_t r, const std::string& target, bool targetExists);
   bool CheckInterruption(Run& run);
   void MemberError(Run& run, const std::string& text);
   void LowerQueue(Run& run, std::size_t r);
