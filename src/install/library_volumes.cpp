@@ -87,13 +87,14 @@ void LibraryVolumes::AskForDisk(unsigned volume) {
   if (context_.sound && context_.beep) context_.beep();
   const HostDrive* before = context_.files.Drive(drive);
   const std::optional<std::size_t> mediumBefore = before ? before->currentMedium : std::nullopt;
+  const std::uint32_t changesBefore = before ? before->mediumChanges : 0;
   std::vector<std::string> lines = context_.catalog.GetMessageLines(kInsertDiskMessage, 78, {diskName, std::string(1, drive)});
   context_.prompts.ShowPressKeyBox(kCentred, kCentred, "NONE", std::move(lines));
   // The user changes disks while the prompt waits. A disk put in by hand
   // (a key script's Insert word) stays; otherwise the drive now holds the
   // first of its disks that is the one asked for, or the next one in order.
   const HostDrive* after = context_.files.Drive(drive);
-  if (after == nullptr || after->media.size() < 2 || after->currentMedium != mediumBefore) return;
+  if (after == nullptr || after->media.size() < 2 || after->mediumChanges != changesBefore) return;
   for (std::size_t i = 0; i < after->media.size(); ++i) {
     context_.files.InsertMedium(drive, i);
     if (DiskPasses(volume)) return;

@@ -209,6 +209,7 @@ DosError DosFileSystem::InsertMedium(char letter, std::size_t mediumIndex) {
   if (s == nullptr || !s->drive) return Fail(DosError::kInvalidDrive);
   if (mediumIndex >= s->drive->media.size()) return Fail(DosError::kInvalidData);
   s->drive->currentMedium = mediumIndex;
+  ++s->drive->mediumChanges;
   char unit = s->drive->letter;
   for (Slot& other : slots_) {
     if (&other == s || (other.aliasOf && *other.aliasOf == unit)) other.currentDirectory = "\\";
@@ -221,6 +222,7 @@ DosError DosFileSystem::EjectMedium(char letter) {
   if (s != nullptr && s->aliasOf) s = SlotFor(*s->aliasOf);
   if (s == nullptr || !s->drive) return Fail(DosError::kInvalidDrive);
   s->drive->currentMedium.reset();
+  ++s->drive->mediumChanges;
   char unit = s->drive->letter;
   for (Slot& other : slots_) {
     if (&other == s || (other.aliasOf && *other.aliasOf == unit)) other.currentDirectory = "\\";
@@ -802,7 +804,7 @@ DosError DosFileSystem::FindFirst(std::string_view pattern, std::uint8_t attribu
 
   if (attributeMask & kDosAttrVolume) {
     // Only the volume label, which lives in the root.
-    const auto& label = UnitDrive(parsed->drive)->label;
+    const auto& label = UnitDrive(parsed->drive)->Label();
     if (depth == 0 && label && !label->empty()) {
       FcbName fcb = LabelFcb(*label);
       if (FcbMatches(*patternFcb, fcb)) {
@@ -966,8 +968,9 @@ DosResult<std::optional<std::string>> DosFileSystem::VolumeLabel(char letter) {
   if (ready != DosError::kNone) return Fail(ready);
   drive = UnitDrive(letter);  // the hook may have changed the table
   if (drive == nullptr) return Fail(DosError::kInvalidDrive);
-  if (!drive->label || drive->label->empty()) return std::optional<std::string>{};
-  return std::optional<std::string>{DosUpper(drive->label->substr(0, 11))};
+  const std::optional<std::string>& label = drive->Label();
+  if (!label || label->empty()) return std::optional<std::string>{};
+  return std::optional<std::string>{DosUpper(label->substr(0, 11))};
 }
 
 }  // namespace qm

@@ -99,7 +99,8 @@ class DosFileSystem {
   DosError SetDriveAlias(char alias, char owner);
 
   // Removable media: insert disk `mediumIndex` (0 = first) or take it out.
-  // Changing the medium resets the drive's current directory to the root.
+  // Changing the medium resets the drive's current directory to the root and
+  // counts in the drive's mediumChanges.
   DosError InsertMedium(char letter, std::size_t mediumIndex);
   DosError EjectMedium(char letter);
 
@@ -162,7 +163,7 @@ class DosFileSystem {
 
   // ---- Search ----
   // 4Eh: normal files always; hidden, system and directories when the mask
-  // has their bits; with the volume-label bit, only the drive's label.
+  // has their bits; with the volume-label bit, only the label of the disk in the drive.
   // No match answers kNoMoreFiles.
   DosError FindFirst(std::string_view pattern, std::uint8_t attributeMask, FindData& data);
   DosError FindNext(FindData& data);                                               // 4Fh
@@ -178,8 +179,8 @@ class DosFileSystem {
   // (A: = 1) of the letter last used for it.
   DosResult<std::uint8_t> LogicalDriveMap(char letter);
   bool IsCdRom(char letter) const;                      // INT 2Fh 150Bh
-  // The volume label (upper case) or nullopt; a drive without a medium goes
-  // through the critical-error hook.
+  // The volume label (upper case) of the disk in the drive (its own, else the
+  // drive's) or nullopt; a drive without a medium goes through the critical-error hook.
   DosResult<std::optional<std::string>> VolumeLabel(char letter);
 
   // ---- Errors ----

@@ -83,7 +83,9 @@ HostConfigResult BuildHostMachineConfig(const HostMachineRequest& request, const
     }
     std::filesystem::path directory = FromCurrent(medium.directory, places);
     if (!IsDirectory(directory)) return HostConfigResult{std::nullopt, option + ": " + Quoted(directory) + " is not a directory"};
+    drive->mediaLabels.resize(drive->media.size());
     drive->media.push_back(directory);
+    drive->mediaLabels.push_back(medium.label);
   }
 
   // The default C: is made on first use, the way an emulator keeps its drive_c.
@@ -110,6 +112,7 @@ MachineResult StandUpHostMachine(const HostMachineRequest& request, const HostPl
   screen.screenLog = request.screenLog ? FromCurrent(*request.screenLog, places).string() : "";
   screen.realTime = request.realTime;
   screen.recordKeys = request.recordKeys ? FromCurrent(*request.recordKeys, places).string() : "";
+  screen.machine = &*built.config;
   ScreenSetup setup = MakeScreen(screen, std::cerr);
   if (!setup.ok()) return MachineResult{nullptr, setup.error};
 

@@ -23,10 +23,11 @@ struct HostDriveRequest {
   std::optional<std::string> label;  // code page 437
 };
 
-// One --media L=DIR: the next disk of removable drive L.
+// One --media L=DIR[,label=LABEL]: the next disk of removable drive L.
 struct HostMediumRequest {
   char letter = 'A';
   std::filesystem::path directory;
+  std::optional<std::string> label;  // the disk's own volume label (code page 437)
 };
 
 // What the host command line asks of the machine.

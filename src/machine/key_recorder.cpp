@@ -43,6 +43,19 @@ class KeyRecorder final : public Presenter {
   }
   void Tone(unsigned hertz) override { inner_->Tone(hertz); }
   bool OwnsTerminal() const override { return inner_->OwnsTerminal(); }
+  // Disks changed by a key script are written down too, so that the recording
+  // replays the same run.
+  void ConnectMediaChanger(MediaChanger changer) override {
+    inner_->ConnectMediaChanger([this, changer = std::move(changer)](char letter, std::optional<std::size_t> medium) {
+      std::string problem = changer ? changer(letter, medium) : std::string("the machine changes no disks");
+      if (problem.empty()) {
+        std::string word = medium ? "Insert:" + std::string(1, letter) + ":" + std::to_string(*medium + 1)
+                                  : "Eject:" + std::string(1, letter);
+        Store(writer_.AppendWord(word));
+      }
+      return problem;
+    });
+  }
   void Finish(const VideoMemory& video, int exitCode) override {
     Complete();
     inner_->Finish(video, exitCode);

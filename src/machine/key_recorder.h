@@ -4,7 +4,8 @@
 // every key and flushed, and is a complete script at every moment, so a run that
 // is interrupted keeps the keys typed so far. A key read right after a
 // key-available check said yes is written as typed ahead (~), so that the
-// replay's checks see it at the same place.
+// replay's checks see it at the same place. Disks a key script changes
+// (Insert:A:2, Eject:A) are written where they happened.
 #pragma once
 
 #include <cstdio>

@@ -1,5 +1,6 @@
 #include "machine/key_script.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "base/ascii_text.h"
@@ -88,6 +89,41 @@ std::optional<std::uint16_t> CharacterKey(char32_t codePoint) {
 
 bool IsPrintable(std::uint16_t code) { return (code >= 0x20 && code <= 0x7E) || (code >= 0x80 && code <= 0xFE); }
 
+constexpr std::string_view kInsertWord = "Insert:";
+constexpr std::string_view kEjectWord = "Eject:";
+
+bool StartsWithWord(std::string_view word, std::string_view prefix) {
+  return word.size() >= prefix.size() && EqualsNoCase(word.substr(0, prefix.size()), prefix);
+}
+
+bool IsMediaWord(std::string_view word) { return StartsWithWord(word, kInsertWord) || StartsWithWord(word, kEjectWord); }
+
+// Reads "Insert:L:N" or "Eject:L" into `change`; returns the reason it is
+// wrong, or empty.
+std::string ParseMediaWord(std::string_view word, ScriptedMediaChange& change) {
+  const bool insert = StartsWithWord(word, kInsertWord);
+  std::string_view rest = word.substr(insert ? kInsertWord.size() : kEjectWord.size());
+  const char* usage = insert ? " (write Insert:A:2)" : " (write Eject:A)";
+  change.letter = rest.empty() ? '\0' : AsciiUpper(rest[0]);
+  if (change.letter < 'A' || change.letter > 'Z') return std::string("names no drive letter A to Z") + usage;
+  rest.remove_prefix(1);
+  if (!insert) {
+    if (!rest.empty()) return std::string("takes a drive letter only") + usage;
+    change.medium.reset();
+    return {};
+  }
+  if (!rest.starts_with(':') || rest.size() == 1) return std::string("needs a disk number after the drive letter") + usage;
+  rest.remove_prefix(1);
+  std::size_t number = 0;
+  auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
+  if (error == std::errc::result_out_of_range) return "has a disk number too large for any drive";
+  if (error != std::errc() || end != rest.data() + rest.size() || number == 0) {
+    return std::string("needs a disk number from 1 on") + usage;
+  }
+  change.medium = number - 1;
+  return {};
+}
+
 }  // namespace
 
 std::string KeyScriptError::Describe() const {
@@ -128,6 +164,7 @@ KeyScriptParse ParseKeyScript(std::string_view text, KeyScriptSource source) {
     error.column = column;
     error.reason = std::move(reason);
     result.keys.clear();
+    result.mediaChanges.clear();
     result.error = std::move(error);
     return result;
   };
@@ -197,6 +234,19 @@ KeyScriptParse ParseKeyScript(std::string_view text, KeyScriptSource source) {
     while (!cursor.AtEnd() && !IsWhiteSpace(cursor.Peek())) cursor.Advance();
     std::string_view word = text.substr(wordBegin, cursor.Offset() - wordBegin);
 
+    if (IsMediaWord(word)) {
+      if (typedAhead) return fail(begin, cursor.Offset(), line, column, "changes a disk and cannot be typed ahead");
+      ScriptedMediaChange change;
+      std::string problem = ParseMediaWord(word, change);
+      if (!problem.empty()) return fail(begin, cursor.Offset(), line, column, std::move(problem));
+      change.beforeKey = result.keys.size();
+      change.word = std::string(word);
+      change.wordNumber = wordNumber;
+      change.line = line;
+      change.column = column;
+      result.mediaChanges.push_back(std::move(change));
+      continue;
+    }
     Utf8Char first = DecodeUtf8(word, 0);
     if (first.length == word.size()) {
       if (!first.valid) return fail(begin, cursor.Offset(), line, column, "is invalid UTF-8");
@@ -218,6 +268,41 @@ KeyScriptParse ParseKeyScript(std::string_view text, KeyScriptSource source) {
     return fail(begin, cursor.Offset(), line, column, "is not a key name");
   }
   return result;
+}
+
+std::string MediaChangeProblem(char letter, std::optional<std::size_t> medium, const HostDrive* drive) {
+  const std::string name = std::string(1, letter) + ":";
+  if (drive == nullptr) return "names drive " + name + ", which the machine does not have";
+  if (medium && *medium >= drive->media.size()) {
+    const std::size_t count = drive->media.size();
+    return "names disk " + std::to_string(*medium + 1) + ", but drive " + name + " has only " +
+           std::to_string(count) + (count == 1 ? " disk" : " disks");
+  }
+  return {};
+}
+
+std::optional<KeyScriptError> CheckMediaChanges(const KeyScriptParse& parse, const MachineConfig& config) {
+  for (const ScriptedMediaChange& change : parse.mediaChanges) {
+    const HostDrive* drive = FindDrive(config, change.letter);
+    if (drive == nullptr && change.letter == 'B' && config.phantomDriveB) {
+      // A lone floppy drive answers to B: as well.
+      const HostDrive* a = FindDrive(config, 'A');
+      if (a && a->kind == DriveKind::kFloppy) drive = a;
+    }
+    std::string problem = MediaChangeProblem(change.letter, change.medium, drive);
+    if (!problem.empty()) return MediaChangeError(change, std::move(problem));
+  }
+  return std::nullopt;
+}
+
+KeyScriptError MediaChangeError(const ScriptedMediaChange& change, std::string reason) {
+  KeyScriptError error;
+  error.word = change.word;
+  error.wordNumber = change.wordNumber;
+  error.line = change.line;
+  error.column = change.column;
+  error.reason = std::move(reason);
+  return error;
 }
 
 KeyScriptWriter::KeyScriptWriter(std::string header) : text_(std::move(header)) {
@@ -267,6 +352,15 @@ std::size_t KeyScriptWriter::Append(ScriptedKey key) {
   }
   lineStart_ = key.code == key::kEnter;
   if (lineStart_) text_ += '\n';
+  return changedFrom;
+}
+
+std::size_t KeyScriptWriter::AppendWord(std::string_view word) {
+  runOpen_ = false;
+  const std::size_t changedFrom = text_.size();
+  if (!lineStart_) text_ += ' ';
+  text_ += word;
+  lineStart_ = false;
   return changedFrom;
 }
 

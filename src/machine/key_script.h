@@ -10,6 +10,10 @@
 //   ~Esc  ~"ab"   a leading ~ marks keys typed ahead: the user pressed them while
 //                 the installer was busy, so a key-available check sees them (see
 //                 headless_presenter.h); a lone ~ is the tilde key
+//   Insert:A:2    not a key: the user puts disk 2 (1-based, in the order of the
+//                 drive's media) into drive A: by hand, just before the next key
+//                 is read (see headless_presenter.h); any case
+//   Eject:A       not a key: the user takes the disk out of drive A: (not ready)
 //
 // Words are separated by blanks (and line ends in a file). A file may hold
 // comments: a word that starts with # runs to the end of its line (write "#" for
@@ -22,6 +26,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "machine/machine_config.h"
 
 namespace qm {
 
@@ -46,13 +52,39 @@ struct KeyScriptError {
   std::string Describe() const;
 };
 
+// An Insert or Eject word: a disk changed by hand at a point of the key stream.
+struct ScriptedMediaChange {
+  std::size_t beforeKey = 0;          // index of the key it comes before (keys.size(): after the last)
+  char letter = 'A';                  // upper case
+  std::optional<std::size_t> medium;  // 0-based index into the drive's media; nullopt: Eject
+  // Where the word stands, for messages.
+  std::string word;
+  std::size_t wordNumber = 0;
+  std::size_t line = 0;
+  std::size_t column = 0;
+  bool operator==(const ScriptedMediaChange&) const = default;
+};
+
 struct KeyScriptParse {
   std::vector<ScriptedKey> keys;
-  std::optional<KeyScriptError> error;  // set: keys is empty
+  std::vector<ScriptedMediaChange> mediaChanges;  // in script order
+  std::optional<KeyScriptError> error;  // set: keys and mediaChanges are empty
   bool ok() const { return !error.has_value(); }
 };
 
 KeyScriptParse ParseKeyScript(std::string_view text, KeyScriptSource source);
+
+// Why putting disk `medium` (0-based; nullopt: taking the disk out) into drive
+// `letter` cannot be done on `drive` (the unit the letter names, nullptr when
+// there is none), or empty when it can: "names drive D:, which the machine does
+// not have", "names disk 3, but drive A: has only 2 disks".
+std::string MediaChangeProblem(char letter, std::optional<std::size_t> medium, const HostDrive* drive);
+// The first media word of a parsed script that the machine's drives cannot
+// carry out, as a key-script error; nullopt when all can. B: counts as A:'s
+// second letter where the machine makes it one.
+std::optional<KeyScriptError> CheckMediaChanges(const KeyScriptParse& parse, const MachineConfig& config);
+// The error for a media word, with a reason from MediaChangeProblem.
+KeyScriptError MediaChangeError(const ScriptedMediaChange& change, std::string reason);
 
 // The name a script uses for a key code ("Enter", "F3"), or empty when it has none.
 std::string_view KeyName(std::uint16_t code);
@@ -69,6 +101,8 @@ class KeyScriptWriter {
  public:
   explicit KeyScriptWriter(std::string header = {});
   std::size_t Append(ScriptedKey key);
+  // A word that is not a key (Insert:A:2), after the keys so far.
+  std::size_t AppendWord(std::string_view word);
   // Ends the current line (closing any run for good); returns the changed offset.
   std::size_t EndLine();
   const std::string& Text() const { return text_; }

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <system_error>
 
+#include "machine/key_script.h"
+
 namespace qm {
 namespace {
 
@@ -61,6 +63,9 @@ MachineResult Machine::Create(MachineParts parts) {
     if (machine->files_.SetDriveAlias('B', 'A') == DosError::kNone) machine->phantomB_ = true;
   }
   machine->files_.SelectDrive(StartDrive(parts.config));
+  Machine* self = machine.get();
+  machine->presenter_->ConnectMediaChanger(
+      [self](char letter, std::optional<std::size_t> medium) { return self->ChangeMediumByHand(letter, medium); });
   return MachineResult{std::move(machine), {}};
 }
 
@@ -77,6 +82,14 @@ Machine::Machine(MachineParts& parts)
 }
 
 Machine::~Machine() = default;
+
+std::string Machine::ChangeMediumByHand(char letter, std::optional<std::size_t> medium) {
+  // Checked first, so that a refused change leaves the last DOS error alone.
+  std::string problem = MediaChangeProblem(letter, medium, files_.Drive(letter));
+  if (!problem.empty()) return problem;
+  DosError done = medium ? files_.InsertMedium(letter, *medium) : files_.EjectMedium(letter);
+  return done == DosError::kNone ? std::string() : "cannot change the disk of drive " + std::string(1, letter) + ":";
+}
 
 std::optional<char> Machine::BootDrive() const {
   if (facts_.dos.major < 4) return std::nullopt;

@@ -189,6 +189,8 @@ class Machine {
 
  private:
   explicit Machine(MachineParts& parts);
+  // A key script's Insert or Eject word; why it cannot be done, or empty.
+  std::string ChangeMediumByHand(char letter, std::optional<std::size_t> medium);
   bool InAtClass() const { return facts_.cpu.processorClass >= ProcessorClass::k80286; }
   FloppyPresence Floppies() const;
   void Touch() { ++video_.generation; }

@@ -449,11 +449,44 @@ class ProfileReader {
     return true;
   }
 
+  // One further disk of a drive's media list: a host directory, or a table with
+  // its path and its own volume label.
+  bool ReadMedium(const toml::node& medium, const std::string& what, std::vector<std::filesystem::path>& paths,
+                  std::vector<std::optional<std::string>>& labels) {
+    const toml::table* table = medium.as_table();
+    if (!table) {
+      auto directory = HostDirectory(medium, what);
+      if (!directory) return false;
+      paths.push_back(*directory);
+      labels.push_back(std::nullopt);
+      return true;
+    }
+    std::optional<std::filesystem::path> path;
+    std::optional<std::string> label;
+    for (auto&& [key, node] : *table) {
+      if (key.str() == "path") {
+        path = HostDirectory(node, what + " path");
+        if (!path) return false;
+      } else if (key.str() == "label") {
+        label = DosText(node, what + " label");
+        if (!label) return false;
+        if (label->size() > 11) return Fail(node.source(), what + " label: a volume label has at most 11 characters");
+      } else {
+        return Fail(key.source(), "unknown key " + Quoted(key.str()) + " in a disk of [[drive]] media (path, label)");
+      }
+    }
+    if (!path) return Fail(medium.source(), what + ": a disk written as a table needs a path");
+    paths.push_back(*path);
+    labels.push_back(std::move(label));
+    return true;
+  }
+
   bool ReadDrive(const toml::table& table) {
     HostDrive drive;
     std::optional<DriveKind> kind;
     std::optional<std::filesystem::path> path;
     std::vector<std::filesystem::path> moreMedia;
+    std::vector<std::optional<std::string>> moreLabels;
     std::optional<toml::source_region> mediaLine;
     bool ready = true;
     std::optional<std::uint8_t> rights;
@@ -481,11 +514,12 @@ class ProfileReader {
         drive.label = *label;
       } else if (name == "media") {
         const toml::array* array = node.as_array();
-        if (!array) return Fail(node.source(), what + ": expected a list of host directories, one per further disk");
+        if (!array) {
+          return Fail(node.source(), what + ": expected a list of host directories or { path, label } tables, "
+                                            "one per further disk");
+        }
         for (const toml::node& medium : *array) {
-          auto directory = HostDirectory(medium, what);
-          if (!directory) return false;
-          moreMedia.push_back(*directory);
+          if (!ReadMedium(medium, what, moreMedia, moreLabels)) return false;
         }
         mediaLine = node.source();
       } else if (name == "ready") {
@@ -514,6 +548,10 @@ class ProfileReader {
         return Fail(*mediaLine, "[[drive]] media: only a floppy drive takes further disks");
       }
       drive.media.insert(drive.media.end(), moreMedia.begin(), moreMedia.end());
+      if (std::any_of(moreLabels.begin(), moreLabels.end(), [](const auto& label) { return label.has_value(); })) {
+        drive.mediaLabels.push_back(std::nullopt);  // disk 1 shows the drive's label
+        drive.mediaLabels.insert(drive.mediaLabels.end(), moreLabels.begin(), moreLabels.end());
+      }
     }
     drive.currentMedium = ready ? std::optional<std::size_t>(0) : std::nullopt;
     if (rights) config_.facts.networkRights[static_cast<std::size_t>(drive.letter - 'A')] = *rights;

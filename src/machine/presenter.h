@@ -5,8 +5,11 @@
 // headless_presenter.h, screen_log.h and key_recorder.h (decorators).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "machine/video_memory.h"
 
@@ -23,6 +26,10 @@ inline constexpr std::uint16_t kF1 = 0x3B00, kF10 = 0x4400, kHome = 0x4700, kUp 
 inline constexpr std::uint16_t kShiftTab = 0x0F00, kF11 = 0x8500, kF12 = 0x8600;
 constexpr std::uint16_t F(int n) { return static_cast<std::uint16_t>(kF1 + (n - 1) * 0x100); }  // F1..F10
 }  // namespace key
+
+// Puts disk `medium` (0-based) into drive `letter` by hand, or takes the disk
+// out (nullopt); answers why it cannot be done, or empty when it is done.
+using MediaChanger = std::function<std::string(char letter, std::optional<std::size_t> medium)>;
 
 class Presenter {
  public:
@@ -46,6 +53,9 @@ class Presenter {
   // True while the presenter draws on the terminal itself, so that text
   // written to standard output would be lost behind (or garble) its display.
   virtual bool OwnsTerminal() const { return false; }
+  // The machine's way of changing disks, for a key script's Insert and Eject
+  // words (headless_presenter.h); decorators hand it on. Others ignore it.
+  virtual void ConnectMediaChanger(MediaChanger changer) { (void)changer; }
   // The run is over: last screen-log dump, terminal restored. Only the first
   // call counts; the presenter may be destroyed afterwards or not at all.
   virtual void Finish(const VideoMemory& video, int exitCode) = 0;

@@ -26,6 +26,7 @@ class ScreenLoggingPresenter final : public Presenter {
   void FlushKeys() override { inner_->FlushKeys(); }
   void Tone(unsigned hertz) override { inner_->Tone(hertz); }
   bool OwnsTerminal() const override { return inner_->OwnsTerminal(); }
+  void ConnectMediaChanger(MediaChanger changer) override { inner_->ConnectMediaChanger(std::move(changer)); }
   void Finish(const VideoMemory& video, int exitCode) override {
     if (!finished_) {
       finished_ = true;

@@ -38,24 +38,36 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& erro
   return true;
 }
 
+// A parse error, or a media word the machine's drives cannot carry out.
+std::optional<KeyScriptError> ScriptError(const KeyScriptParse& parse, const ScreenOptions& options) {
+  if (!parse.ok()) return parse.error;
+  if (options.machine) return CheckMediaChanges(parse, *options.machine);
+  return std::nullopt;
+}
+
 }  // namespace
 
 ScreenSetup MakeScreen(const ScreenOptions& options, std::ostream& diagnostics) {
   const bool keysFileGiven = !options.keysFile.empty();
   std::vector<ScriptedKey> keys;
+  std::vector<ScriptedMediaChange> mediaChanges;
   if (options.headless) {
     if (options.keysGiven && keysFileGiven) return Failed("--keys and --keys-file cannot be used together");
     if (options.keysGiven) {
       KeyScriptParse parse = ParseKeyScript(options.keys, KeyScriptSource::kInline);
-      if (!parse.ok()) return Failed("--keys: " + parse.error->Describe());
+      if (std::optional<KeyScriptError> error = ScriptError(parse, options)) return Failed("--keys: " + error->Describe());
       keys = std::move(parse.keys);
+      mediaChanges = std::move(parse.mediaChanges);
     } else if (keysFileGiven) {
       std::string text;
       std::string error;
       if (!ReadWholeFile(options.keysFile, text, error)) return Failed("--keys-file " + options.keysFile + ": " + error);
       KeyScriptParse parse = ParseKeyScript(text, KeyScriptSource::kFile);
-      if (!parse.ok()) return Failed("--keys-file " + options.keysFile + ": " + parse.error->Describe());
+      if (std::optional<KeyScriptError> error = ScriptError(parse, options)) {
+        return Failed("--keys-file " + options.keysFile + ": " + error->Describe());
+      }
       keys = std::move(parse.keys);
+      mediaChanges = std::move(parse.mediaChanges);
     }
   } else {
     if (options.keysGiven) return Failed("--keys needs --headless (keys are typed in the terminal otherwise)");
@@ -71,7 +83,7 @@ ScreenSetup MakeScreen(const ScreenOptions& options, std::ostream& diagnostics) 
 
   ScreenSetup setup;
   if (options.headless) {
-    setup.presenter = MakeHeadlessPresenter(std::move(keys), diagnostics);
+    setup.presenter = MakeHeadlessPresenter(std::move(keys), diagnostics, std::move(mediaChanges));
     setup.clock = options.realTime ? MakeRealTickClock() : MakeVirtualTickClock();
   } else {
     std::string error;

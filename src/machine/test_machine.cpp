@@ -52,6 +52,7 @@ TestMachine::TestMachine(TestMachineOptions options) {
     drive.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(spec.letter)));
     drive.kind = spec.kind;
     drive.label = spec.label;
+    drive.mediaLabels = spec.diskLabels;
     drive.capacity = spec.capacity;
     for (std::size_t disk = 0; disk < std::max<std::size_t>(spec.disks, 1); ++disk) {
       std::filesystem::path folder = root_ / FolderName(drive.letter, disk);
@@ -68,13 +69,14 @@ TestMachine::TestMachine(TestMachineOptions options) {
   }
 
   KeyScriptParse keys = ParseKeyScript(options.keys, KeyScriptSource::kInline);
-  if (!keys.ok()) {
-    error_ = "key script: " + keys.error->Describe();
+  std::optional<KeyScriptError> keysError = keys.ok() ? CheckMediaChanges(keys, config) : keys.error;
+  if (keysError) {
+    error_ = "key script: " + keysError->Describe();
     return;
   }
   MachineParts parts;
   parts.config = std::move(config);
-  auto headless = std::make_unique<HeadlessPresenter>(std::move(keys.keys), diagnostics_);
+  auto headless = std::make_unique<HeadlessPresenter>(std::move(keys.keys), diagnostics_, std::move(keys.mediaChanges));
   const HeadlessPresenter* headlessView = headless.get();
   parts.presenter = MakeScreenLoggingPresenter(std::move(headless), std::make_unique<ScreenLog>(screenLog_));
   // The BIOS tick count agrees with the calendar's time of day.

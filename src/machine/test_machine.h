@@ -4,7 +4,7 @@
 //
 //   TestMachineOptions options;
 //   options.drives = {{'A', DriveKind::kFloppy}, {'C'}};
-//   options.keys = "Enter Esc";
+//   options.keys = "Enter Esc";   // Insert:A:2 and Eject:A change disks (key_script.h)
 //   options.config.facts.video.adapter = VideoAdapter::kEga;
 //   TestMachine test(std::move(options));
 //   ASSERT_TRUE(test.Ok()) << test.Error();
@@ -32,6 +32,7 @@ struct TestDriveSpec {
   DriveKind kind = DriveKind::kFixed;
   std::optional<std::string> label;
   std::size_t disks = 1;  // folders made for the drive (one per disk of a floppy drive)
+  std::vector<std::optional<std::string>> diskLabels;  // the disks' own labels, disk 1 first
   bool ready = true;      // false: no disk in the drive
   std::optional<std::uint64_t> capacity;  // total bytes reported; nullopt: the host's figures
 };

@@ -48,11 +48,38 @@ std::optional<std::pair<char, std::string_view>> SplitLetter(std::string_view va
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+bool IsLabelPart(std::string_view part) {
+  return part.size() >= 6 && std::equal(part.begin(), part.begin() + 6, "label=", [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
+}
+
+// The LABEL of a "label=LABEL" part; `option` names the option and its value in errors.
+bool ParseLabelPart(std::string_view part, const std::string& option, std::optional<std::string>& label,
+                    std::string& error) {
+  if (label) {
+    error = option + ": the label is given twice";
+    return false;
+  }
+  auto text = Cp437FromUtf8Text(part.substr(6));
+  if (!text) {
+    error = option + ": the label has characters that code page 437 does not have";
+    return false;
+  }
+  if (text->empty() || text->size() > 11) {
+    error = option + ": a volume label has 1 to 11 characters";
+    return false;
+  }
+  label = *text;
+  return true;
+}
+
 // --drive L=DIR[,KIND][,label=LABEL]. KIND and label are read from the end, so
 // a directory may itself hold commas.
 bool ParseDriveValue(std::string_view value, HostDriveRequest& drive, std::string& error) {
   auto split = SplitLetter(value);
-  const std::string usage = "--drive " + Quoted(value) + ": expected L=DIR[,KIND][,label=LABEL]";
+  const std::string option = "--drive " + Quoted(value);
+  const std::string usage = option + ": expected L=DIR[,KIND][,label=LABEL]";
   if (!split) {
     error = usage;
     return false;
@@ -60,36 +87,19 @@ bool ParseDriveValue(std::string_view value, HostDriveRequest& drive, std::strin
   drive.letter = split->first;
   std::string_view rest = split->second;
   bool haveKind = false;
-  bool haveLabel = false;
   for (;;) {
     std::size_t comma = rest.rfind(',');
     if (comma == std::string_view::npos) break;
     std::string_view part = rest.substr(comma + 1);
     if (auto kind = DriveKindFromName(part)) {
       if (haveKind) {
-        error = "--drive " + Quoted(value) + ": the drive kind is given twice";
+        error = option + ": the drive kind is given twice";
         return false;
       }
       drive.kind = kind;
       haveKind = true;
-    } else if (part.size() >= 6 && std::equal(part.begin(), part.begin() + 6, "label=", [](char a, char b) {
-                 return std::tolower(static_cast<unsigned char>(a)) == b;
-               })) {
-      if (haveLabel) {
-        error = "--drive " + Quoted(value) + ": the label is given twice";
-        return false;
-      }
-      auto label = Cp437FromUtf8Text(part.substr(6));
-      if (!label) {
-        error = "--drive " + Quoted(value) + ": the label has characters that code page 437 does not have";
-        return false;
-      }
-      if (label->empty() || label->size() > 11) {
-        error = "--drive " + Quoted(value) + ": a volume label has 1 to 11 characters";
-        return false;
-      }
-      drive.label = *label;
-      haveLabel = true;
+    } else if (IsLabelPart(part)) {
+      if (!ParseLabelPart(part, option, drive.label, error)) return false;
     } else {
       break;  // part of the directory
     }
@@ -103,14 +113,28 @@ bool ParseDriveValue(std::string_view value, HostDriveRequest& drive, std::strin
   return true;
 }
 
+// --media L=DIR[,label=LABEL], the label read from the end as for --drive.
 bool ParseMediaValue(std::string_view value, HostMediumRequest& medium, std::string& error) {
   auto split = SplitLetter(value);
-  if (!split || split->second.empty()) {
-    error = "--media " + Quoted(value) + ": expected L=DIR";
+  const std::string option = "--media " + Quoted(value);
+  const std::string usage = option + ": expected L=DIR[,label=LABEL]";
+  if (!split) {
+    error = usage;
     return false;
   }
   medium.letter = split->first;
-  medium.directory = ExpandHomeDirectory(split->second);
+  std::string_view rest = split->second;
+  for (;;) {
+    std::size_t comma = rest.rfind(',');
+    if (comma == std::string_view::npos || !IsLabelPart(rest.substr(comma + 1))) break;
+    if (!ParseLabelPart(rest.substr(comma + 1), option, medium.label, error)) return false;
+    rest = rest.substr(0, comma);
+  }
+  if (rest.empty()) {
+    error = usage;
+    return false;
+  }
+  medium.directory = ExpandHomeDirectory(rest);
   return true;
 }
 
@@ -273,14 +297,18 @@ std::string HostUsage(std::string_view programName) {
       "                       drive letter L is host directory DIR; KIND is fixed (default\n"
       "                       for C: to Z:), floppy (default for A: and B:), cdrom, remote\n"
       "                       or ram; LABEL is its volume label\n"
-      "  --media L=DIR        one more disk for removable drive L, in order (disk 2, 3 ...)\n"
+      "  --media L=DIR[,label=LABEL]\n"
+      "                       one more disk for removable drive L, in order (disk 2, 3 ...);\n"
+      "                       LABEL is that disk's volume label (else the drive's label)\n"
       "  --machine FILE       a TOML machine profile: machine facts, DOS environment, drives\n"
       "                       (see examples/machine.toml)\n"
       "  --headless           no terminal: keys from the key script, screens to the screen log\n"
       "  --keys \"K K ...\"     the key script: key names separated by blanks (Enter Esc Tab\n"
       "                       Backspace Del Ins Home End PgUp PgDn Up Down Left Right Space\n"
       "                       F1..F10 CtrlX CtrlEnter), a single character for its key, and a\n"
-      "                       double-quoted text typed character by character\n"
+      "                       double-quoted text typed character by character; Insert:A:2\n"
+      "                       puts disk 2 of drive A: in by hand before the next key is read,\n"
+      "                       Eject:A takes the disk out (neither is a key)\n"
       "  --keys-file FILE     the key script from a file\n"
       "  --screen-log FILE    append a dump of the screen each time a key is awaited and at\n"
       "                       the end\n"
@@ -292,6 +320,8 @@ std::string HostUsage(std::string_view programName) {
       "  " + name + "                                  install from the current directory\n"
       "  " + name + " --drive C=~/dos/c -V             show the installer's version line\n"
       "  " + name + " --drive A=disk1 --media A=disk2 --media A=disk3 --drive C=~/dos/c\n"
+      "  " + name + " --drive A=d1 --media A=d2,label=DISK2 --media A=d3,label=DISK3 --headless \\\n"
+      "      --keys 'Enter Insert:A:3 Enter Esc'    (disk 3 put in at a prompt for disk 2)\n"
       "  " + name + " --drive D=/media/cdrom,cdrom,label=PRODUCT --machine machine.toml\n"
       "  " + name + " --headless --keys 'Enter \"C:\\\\GAMES\" Enter Esc' --screen-log run.log\n"
       "  " + name + " --record-keys answers.keys   then   " + name + " --headless --keys-file answers.keys\n";

@@ -70,7 +70,7 @@ TEST_F(HostSetup, HostOptionsWinOverTheProfileWhichWinsOverDefaults) {
   request.profile = profile;
   request.drives.push_back(HostDriveRequest{'C', optionC, std::nullopt, std::string("HARDDISK")});
   request.drives.push_back(HostDriveRequest{'E', "../option_c", DriveKind::kRam, std::nullopt});
-  request.media.push_back(HostMediumRequest{'A', disk2});
+  request.media.push_back(HostMediumRequest{'A', disk2, std::nullopt});
   HostConfigResult result = BuildHostMachineConfig(request, places_);
   ASSERT_TRUE(result.config.has_value()) << result.error;
   const MachineConfig& config = *result.config;
@@ -87,6 +87,47 @@ TEST_F(HostSetup, HostOptionsWinOverTheProfileWhichWinsOverDefaults) {
   EXPECT_FALSE(std::filesystem::exists(places_.driveC));
 }
 
+TEST_F(HostSetup, MediaLabelsFollowTheirDisks) {
+  std::filesystem::path disk1 = Make("disk1");
+  std::filesystem::path disk2 = Make("disk2");
+  std::filesystem::path disk3 = Make("disk3");
+  std::filesystem::path disk4 = Make("disk4");
+  std::filesystem::path profile = root_ / "machine.toml";
+  // The profile gives B: a labelled second disk; --media adds to it.
+  std::ofstream(profile) << "[[drive]]\nletter = \"B\"\npath = \"disk1\"\n"
+                            "media = [{ path = \"disk2\", label = \"PROFILE_2\" }]\n";
+  HostMachineRequest request;
+  request.profile = profile;
+  request.drives.push_back(HostDriveRequest{'A', disk1, std::nullopt, std::string("FIRST")});
+  request.media.push_back(HostMediumRequest{'A', disk2, std::nullopt});
+  request.media.push_back(HostMediumRequest{'A', disk3, std::string("THIRD")});
+  request.media.push_back(HostMediumRequest{'B', disk4, std::string("B_THREE")});
+  HostConfigResult result = BuildHostMachineConfig(request, places_);
+  ASSERT_TRUE(result.config.has_value()) << result.error;
+  const HostDrive* a = FindDrive(*result.config, 'A');
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->media, (std::vector<std::filesystem::path>{disk1, disk2, disk3}));
+  EXPECT_EQ(a->label, "FIRST");
+  EXPECT_EQ(a->mediaLabels, (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt, "THIRD"}));
+  const HostDrive* b = FindDrive(*result.config, 'B');
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->media, (std::vector<std::filesystem::path>{disk1, disk2, disk4}));
+  EXPECT_EQ(b->mediaLabels, (std::vector<std::optional<std::string>>{std::nullopt, "PROFILE_2", "B_THREE"}));
+
+  // On the machine, each disk shows its own label, else the drive's.
+  request.headless = true;
+  request.keys = "Insert:A:3 Enter Insert:A:2 Enter";
+  MachineResult made = StandUpHostMachine(request, places_);
+  ASSERT_NE(made.machine, nullptr) << made.error;
+  DosFileSystem& files = made.machine->Files();
+  EXPECT_EQ(*files.VolumeLabel('A'), std::optional<std::string>("FIRST"));
+  EXPECT_EQ(made.machine->ReadKey(), key::kEnter);
+  EXPECT_EQ(*files.VolumeLabel('A'), std::optional<std::string>("THIRD"));
+  EXPECT_EQ(made.machine->ReadKey(), key::kEnter);
+  EXPECT_EQ(*files.VolumeLabel('A'), std::optional<std::string>("FIRST"));
+  made.machine->Finish(0);
+}
+
 TEST_F(HostSetup, BadRequestsNameTheOption) {
   struct Case {
     HostMachineRequest request;
@@ -100,17 +141,17 @@ TEST_F(HostSetup, BadRequestsNameTheOption) {
   }
   {
     HostMachineRequest r;
-    r.media.push_back(HostMediumRequest{'C', root_});
+    r.media.push_back(HostMediumRequest{'C', root_, std::nullopt});
     cases.push_back({r, "--media C=" });
   }
   {
     HostMachineRequest r;
-    r.media.push_back(HostMediumRequest{'B', root_});
+    r.media.push_back(HostMediumRequest{'B', root_, std::nullopt});
     cases.push_back({r, "there is no drive B:"});
   }
   {
     HostMachineRequest r;
-    r.media.push_back(HostMediumRequest{'A', root_ / "missing"});
+    r.media.push_back(HostMediumRequest{'A', root_ / "missing", std::nullopt});
     cases.push_back({r, "is not a directory"});
   }
   {
@@ -161,6 +202,27 @@ TEST_F(HostSetup, HeadlessClockStartsAtTheProfilesTimeOfDay) {
   EXPECT_EQ(now.hour, 12);
   EXPECT_EQ(now.second, 59);  // 1080 ticks are 59.3 seconds
   made.machine->Finish(0);
+}
+
+TEST_F(HostSetup, KeyScriptDiskChangesAreCheckedAgainstTheDrives) {
+  std::filesystem::path disk2 = Make("disk2");
+  struct Case {
+    const char* keys;
+    const char* error;  // "" when the machine stands up
+  } cases[] = {
+      {"Insert:A:2 Enter", ""},
+      {"Enter Insert:A:3", "--keys: word 2 Insert:A:3 (line 1, column 7) names disk 3, but drive A: has only 2 disks"},
+      {"Eject:E", "--keys: word 1 Eject:E (line 1, column 1) names drive E:, which the machine does not have"},
+  };
+  for (const Case& c : cases) {
+    HostMachineRequest request;
+    request.headless = true;
+    request.media.push_back(HostMediumRequest{'A', disk2, std::nullopt});
+    request.keys = c.keys;
+    MachineResult made = StandUpHostMachine(request, places_);
+    EXPECT_EQ(made.error, c.error) << c.keys;
+    if (made.machine) made.machine->Finish(0);
+  }
 }
 
 TEST_F(HostSetup, BadKeyScriptIsReported) {

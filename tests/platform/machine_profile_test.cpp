@@ -262,8 +262,80 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"DriveTwice", "[[drive]]\nletter = \"D\"\npath = \".\"\n[[drive]]\nletter = \"d\"\npath = \".\"\n", 4,
                   "defined twice"},
         ErrorCase{"UnknownDriveKey", "[[drive]]\nletter = \"D\"\npath = \".\"\nsize = 5\n", 4, "unknown key \"size\""},
-        ErrorCase{"DriveNotArrayOfTables", "drive = 5\n", 1, "[[drive]] tables"}),
+        ErrorCase{"DriveNotArrayOfTables", "drive = 5\n", 1, "[[drive]] tables"},
+        ErrorCase{"MediaNotAList", "[[drive]]\nletter = \"A\"\npath = \".\"\nmedia = \".\"\n", 4,
+                  "[[drive]] media: expected a list of host directories or { path, label } tables"},
+        ErrorCase{"MediumNotText", "[[drive]]\nletter = \"A\"\npath = \".\"\nmedia = [\".\", 5]\n", 4,
+                  "[[drive]] media: expected a text"},
+        ErrorCase{"MediumWithoutPath", "[[drive]]\nletter = \"A\"\npath = \".\"\nmedia = [{ label = \"X\" }]\n", 4,
+                  "[[drive]] media: a disk written as a table needs a path"},
+        ErrorCase{"MediumMissingDirectory",
+                  "[[drive]]\nletter = \"A\"\npath = \".\"\nmedia = [{ path = \"no/such/folder\" }]\n", 4,
+                  "[[drive]] media path: \"./no/such/folder\" is not a directory"},
+        ErrorCase{"MediumUnknownKey",
+                  "[[drive]]\nletter = \"A\"\npath = \".\"\n[[drive.media]]\npath = \".\"\n\nsize = 5\n", 7,
+                  "unknown key \"size\" in a disk of [[drive]] media (path, label)"},
+        ErrorCase{"MediumLongLabel",
+                  "[[drive]]\nletter = \"A\"\npath = \".\"\nmedia = [{ path = \".\", label = \"TWELVE_CHARS\" }]\n", 4,
+                  "[[drive]] media label: a volume label has at most 11 characters"},
+        ErrorCase{"MediumLabelNotText",
+                  "[[drive]]\nletter = \"A\"\npath = \".\"\nmedia = [{ path = \".\", label = 7 }]\n", 4,
+                  "[[drive]] media label: expected a text"},
+        ErrorCase{"MediumLabelNotCp437",
+                  "[[drive]]\nletter = \"A\"\npath = \".\"\nmedia = [{ path = \".\", label = \"\xE2\x82\xAC\" }]\n", 4,
+                  "code page 437"},
+        ErrorCase{"LabelledMediaOnFixed",
+                  "[[drive]]\nletter = \"D\"\npath = \".\"\nmedia = [{ path = \".\", label = \"X\" }]\n", 4,
+                  "only a floppy drive"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST(MachineProfile, MediaArePathsOrTablesWithTheirOwnLabels) {
+  TempFolder folder;
+  for (const char* name : {"a1", "a2", "a3", "a4", "b1", "b2", "c1", "c2"}) folder.Make(name);
+  MachineConfig config;
+  ProfileResult result = Apply(R"(
+[[drive]]
+letter = "A"
+path = "a1"
+label = "SET"
+media = ["a2", { path = "a3", label = "Disk 3" }, { path = "a4" }]
+
+[[drive]]
+letter = "B"
+path = "b1"
+
+[[drive.media]]
+label = "B_TWO"
+path = "b2"
+
+[[drive]]
+letter = "C"
+kind = "floppy"
+path = "c1"
+media = ["c2"]
+)",
+                               config, folder.Path());
+  ASSERT_TRUE(result.ok) << result.error;
+  using Labels = std::vector<std::optional<std::string>>;
+  struct Expected {
+    char letter;
+    std::vector<std::string> folders;
+    Labels labels;
+  } expected[] = {
+      {'A', {"a1", "a2", "a3", "a4"}, Labels{std::nullopt, std::nullopt, "Disk 3", std::nullopt}},
+      {'B', {"b1", "b2"}, Labels{std::nullopt, "B_TWO"}},
+      {'C', {"c1", "c2"}, Labels{}},  // plain paths only: no labels of their own
+  };
+  for (const Expected& e : expected) {
+    const HostDrive* drive = FindDrive(config, e.letter);
+    ASSERT_NE(drive, nullptr) << e.letter;
+    std::vector<std::filesystem::path> media;
+    for (const std::string& name : e.folders) media.push_back(folder.Path() / name);
+    EXPECT_EQ(drive->media, media) << e.letter;
+    EXPECT_EQ(drive->mediaLabels, e.labels) << e.letter;
+  }
+  EXPECT_EQ(FindDrive(config, 'A')->label, "SET");
+}
 
 TEST(MachineProfile, FileErrorsNameTheFile) {
   TempFolder folder;

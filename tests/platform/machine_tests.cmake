@@ -5,6 +5,7 @@ target_sources(platform_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/machine_environment_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/machine_facts_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/machine_host_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/machine_media_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/machine_profile_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/machine_programs_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/machine_services_test.cpp

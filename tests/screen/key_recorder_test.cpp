@@ -124,6 +124,38 @@ TEST_F(Recording, InterruptedRunKeepsItsKeys) {
   EXPECT_EQ(ParseFile(test::ReadFile(path_)), (std::vector<ScriptedKey>{{'o', false}, {'k', false}}));
 }
 
+TEST_F(Recording, DiskChangesAreWrittenWhereTheyHappened) {
+  KeyScriptParse script = ParseKeyScript("\"ab\" Insert:a:2 Enter ~Esc Eject:A Insert:B:1", KeyScriptSource::kInline);
+  ASSERT_TRUE(script.ok());
+  std::string error;
+  auto recorder = MakeKeyRecorder(MakeHeadlessPresenter(script.keys, diagnostics_, script.mediaChanges), path_, error);
+  ASSERT_NE(recorder, nullptr) << error;
+  std::vector<std::string> changes;
+  recorder->ConnectMediaChanger([&](char letter, std::optional<std::size_t> medium) {
+    changes.push_back(std::string(1, letter) + (medium ? std::to_string(*medium) : "-"));
+    // The machine has no B: here; a change it refuses is not written.
+    return letter == 'B' ? std::string("names drive B:, which the machine does not have") : std::string();
+  });
+  for (int i = 0; i < 3; ++i) recorder->ReadKey(video_);
+  EXPECT_TRUE(recorder->KeyAvailable(video_));
+  recorder->ReadKey(video_);
+  EXPECT_THROW(recorder->ReadKey(video_), RunEnd);
+  recorder->Finish(video_, 255);
+  EXPECT_EQ(changes, (std::vector<std::string>{"A1", "A-", "B0"}));
+  std::string text = test::ReadFile(path_);
+  EXPECT_EQ(text, std::string(kRecordingHeader) + "\"ab\" Insert:A:2 Enter\n~Esc Eject:A\n");
+  // The recording replays as the same keys with the changes at the same places.
+  KeyScriptParse replay = ParseKeyScript(text, KeyScriptSource::kFile);
+  ASSERT_TRUE(replay.ok()) << replay.error->Describe();
+  EXPECT_EQ(replay.keys, script.keys);
+  ASSERT_EQ(replay.mediaChanges.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(replay.mediaChanges[i].beforeKey, script.mediaChanges[i].beforeKey);
+    EXPECT_EQ(replay.mediaChanges[i].letter, script.mediaChanges[i].letter);
+    EXPECT_EQ(replay.mediaChanges[i].medium, script.mediaChanges[i].medium);
+  }
+}
+
 TEST_F(Recording, UncreatableFileIsNamed) {
   std::string error;
   std::string path = dir_.File("no/such/dir/keys.txt");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "machine/presenter.h"
 
 namespace qm {
@@ -94,7 +96,124 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"0x12345", kInline, "word 1 0x12345 (line 1, column 1) is not a key code (0x0001 to 0xFFFF)"},
         BadCase{"0xG1", kInline, "word 1 0xG1 (line 1, column 1) is not a key code (0x0001 to 0xFFFF)"},
         BadCase{"~Foo", kInline, "word 1 ~Foo (line 1, column 1) is not a key name"},
-        BadCase{"# not a comment inline", kInline, "word 2 not (line 1, column 3) is not a key name"}));
+        BadCase{"# not a comment inline", kInline, "word 2 not (line 1, column 3) is not a key name"},
+        BadCase{"Enter Insert:1:2", kInline,
+                "word 2 Insert:1:2 (line 1, column 7) names no drive letter A to Z (write Insert:A:2)"},
+        BadCase{"Insert:", kInline, "word 1 Insert: (line 1, column 1) names no drive letter A to Z (write Insert:A:2)"},
+        BadCase{"Insert:\xC3\xA9:1", kInline,
+                "word 1 Insert:\xC3\xA9:1 (line 1, column 1) names no drive letter A to Z (write Insert:A:2)"},
+        BadCase{"Insert:A", kInline,
+                "word 1 Insert:A (line 1, column 1) needs a disk number after the drive letter (write Insert:A:2)"},
+        BadCase{"Insert:A:", kInline,
+                "word 1 Insert:A: (line 1, column 1) needs a disk number after the drive letter (write Insert:A:2)"},
+        BadCase{"Insert:AB:2", kInline,
+                "word 1 Insert:AB:2 (line 1, column 1) needs a disk number after the drive letter (write Insert:A:2)"},
+        BadCase{"Insert:A:0", kInline, "word 1 Insert:A:0 (line 1, column 1) needs a disk number from 1 on (write Insert:A:2)"},
+        BadCase{"Insert:A:2x", kInline, "word 1 Insert:A:2x (line 1, column 1) needs a disk number from 1 on (write Insert:A:2)"},
+        BadCase{"Insert:A:-1", kInline, "word 1 Insert:A:-1 (line 1, column 1) needs a disk number from 1 on (write Insert:A:2)"},
+        BadCase{"Insert:A:99999999999999999999999", kInline,
+                "word 1 Insert:A:99999999999999999999999 (line 1, column 1) has a disk number too large for any drive"},
+        BadCase{"Esc\n Eject:7", kFile, "word 2 Eject:7 (line 2, column 2) names no drive letter A to Z (write Eject:A)"},
+        BadCase{"Eject:A:2", kInline, "word 1 Eject:A:2 (line 1, column 1) takes a drive letter only (write Eject:A)"},
+        BadCase{"~Insert:A:2 Enter", kInline,
+                "word 1 ~Insert:A:2 (line 1, column 1) changes a disk and cannot be typed ahead"}));
+
+// Insert and Eject words: not keys, but disk changes placed before the key
+// that follows them.
+struct MediaCase {
+  const char* script;
+  KeyScriptSource source;
+  std::vector<ScriptedKey> keys;
+  // (before key, letter, disk number 1-based or 0 for Eject, word number)
+  std::vector<std::tuple<std::size_t, char, std::size_t, std::size_t>> changes;
+};
+
+class MediaWords : public testing::TestWithParam<MediaCase> {};
+
+TEST_P(MediaWords, StandBeforeTheFollowingKey) {
+  const MediaCase& c = GetParam();
+  KeyScriptParse parse = ParseKeyScript(c.script, c.source);
+  ASSERT_TRUE(parse.ok()) << parse.error->Describe();
+  EXPECT_EQ(parse.keys, c.keys) << c.script;
+  ASSERT_EQ(parse.mediaChanges.size(), c.changes.size()) << c.script;
+  for (std::size_t i = 0; i < c.changes.size(); ++i) {
+    const ScriptedMediaChange& change = parse.mediaChanges[i];
+    const auto& [beforeKey, letter, disk, wordNumber] = c.changes[i];
+    EXPECT_EQ(change.beforeKey, beforeKey) << c.script << " change " << i;
+    EXPECT_EQ(change.letter, letter) << c.script << " change " << i;
+    EXPECT_EQ(change.medium, disk == 0 ? std::nullopt : std::optional<std::size_t>(disk - 1)) << c.script;
+    EXPECT_EQ(change.wordNumber, wordNumber) << c.script << " change " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyScript, MediaWords,
+    testing::Values(
+        MediaCase{"Insert:A:2", kInline, {}, {{0, 'A', 2, 1}}},
+        MediaCase{"Enter Insert:A:2 Enter", kInline, Plain({13, 13}), {{1, 'A', 2, 2}}},
+        MediaCase{"insert:b:1 eject:a INSERT:A:10 y", kInline, Plain({'y'}),
+                  {{0, 'B', 1, 1}, {0, 'A', 0, 2}, {0, 'A', 10, 3}}},
+        MediaCase{"\"ab\" Eject:A Esc Insert:A:3", kInline, Plain({'a', 'b', 27}), {{2, 'A', 0, 2}, {3, 'A', 3, 4}}},
+        MediaCase{"Enter # a comment Insert:A:9\nInsert:Z:1 # disk 1\n~Esc", kFile, {{13, false}, {27, true}},
+                  {{1, 'Z', 1, 2}}},
+        // Spelled like the Insert key's alias but with a colon: a disk change, not the key.
+        MediaCase{"Insert Ins Insert:C:1", kInline, Plain({key::kIns, key::kIns}), {{2, 'C', 1, 3}}}));
+
+TEST(KeyScript, MediaWordsRememberWhereTheyStand) {
+  KeyScriptParse parse = ParseKeyScript("Enter\n  Insert:a:2", KeyScriptSource::kFile);
+  ASSERT_TRUE(parse.ok());
+  ASSERT_EQ(parse.mediaChanges.size(), 1u);
+  EXPECT_EQ(parse.mediaChanges[0].word, "Insert:a:2");
+  EXPECT_EQ(parse.mediaChanges[0].line, 2u);
+  EXPECT_EQ(parse.mediaChanges[0].column, 3u);
+  // A later error drops the changes along with the keys.
+  KeyScriptParse bad = ParseKeyScript("Insert:A:2 Enter Bogus", KeyScriptSource::kInline);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_TRUE(bad.mediaChanges.empty());
+}
+
+HostDrive Floppy(char letter, std::size_t disks) {
+  HostDrive drive;
+  drive.letter = letter;
+  drive.kind = DriveKind::kFloppy;
+  drive.media.assign(disks, "/tmp");
+  return drive;
+}
+
+struct CheckCase {
+  const char* script;
+  bool phantomB;
+  const char* message;  // "" when every word can be carried out
+};
+
+class MediaChecks : public testing::TestWithParam<CheckCase> {};
+
+TEST_P(MediaChecks, NameTheDriveOrDiskTheMachineLacks) {
+  const CheckCase& c = GetParam();
+  MachineConfig config;
+  PutDrive(config, Floppy('A', 2));
+  HostDrive fixed = Floppy('C', 1);
+  fixed.kind = DriveKind::kFixed;
+  PutDrive(config, fixed);
+  config.phantomDriveB = c.phantomB;
+  KeyScriptParse parse = ParseKeyScript(c.script, KeyScriptSource::kInline);
+  ASSERT_TRUE(parse.ok()) << parse.error->Describe();
+  std::optional<KeyScriptError> error = CheckMediaChanges(parse, config);
+  EXPECT_EQ(error ? error->Describe() : std::string(), c.message) << c.script;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyScript, MediaChecks,
+    testing::Values(
+        CheckCase{"Insert:A:1 Insert:A:2 Eject:A Insert:C:1 Eject:C", true, ""},
+        CheckCase{"Insert:B:2 Eject:B", true, ""},  // B: is A:'s second letter
+        CheckCase{"Enter Insert:B:2", false,
+                  "word 2 Insert:B:2 (line 1, column 7) names drive B:, which the machine does not have"},
+        CheckCase{"Insert:A:1 Eject:D", true,
+                  "word 2 Eject:D (line 1, column 12) names drive D:, which the machine does not have"},
+        CheckCase{"Insert:A:3", true, "word 1 Insert:A:3 (line 1, column 1) names disk 3, but drive A: has only 2 disks"},
+        CheckCase{"Insert:B:3", true, "word 1 Insert:B:3 (line 1, column 1) names disk 3, but drive B: has only 2 disks"},
+        CheckCase{"Insert:c:2", true, "word 1 Insert:c:2 (line 1, column 1) names disk 2, but drive C: has only 1 disk"}));
 
 TEST(KeyScript, InvalidUtf8IsReported) {
   KeyScriptParse parse = ParseKeyScript("Enter \xC3", KeyScriptSource::kInline);

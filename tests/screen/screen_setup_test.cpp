@@ -82,6 +82,14 @@ TEST_F(ScreenSetupTest, OptionErrorsNameTheOption) {
   std::ofstream(badKeys) << "Enter\nEnter Bogus\n";
   std::string badLog = dir_.File("no/dir/log");
   std::string badRecording = dir_.File("no/dir/rec");
+  std::string wrongDisk = dir_.File("disk.txt");
+  std::ofstream(wrongDisk) << "Enter\n# the third disk\nInsert:A:3 Enter\n";
+  MachineConfig machine;
+  HostDrive a;
+  a.letter = 'A';
+  a.kind = DriveKind::kFloppy;
+  a.media = {dir_.File(""), dir_.File("")};
+  PutDrive(machine, a);
 
   std::vector<OptionError> cases;
   {
@@ -105,6 +113,28 @@ TEST_F(ScreenSetupTest, OptionErrorsNameTheOption) {
     ScreenOptions o = Headless();
     o.keysFile = badKeys;
     cases.push_back({"bad file", o, "--keys-file " + badKeys + ": word 3 Bogus (line 2, column 7) is not a key name"});
+  }
+  {
+    ScreenOptions o = Headless();
+    o.keysGiven = true;
+    o.keys = "Enter Insert:D:1 Enter";
+    o.machine = &machine;
+    cases.push_back({"no such drive", o,
+                     "--keys: word 2 Insert:D:1 (line 1, column 7) names drive D:, which the machine does not have"});
+  }
+  {
+    ScreenOptions o = Headless();
+    o.keysFile = wrongDisk;
+    o.machine = &machine;
+    cases.push_back({"no such disk", o,
+                     "--keys-file " + wrongDisk +
+                         ": word 2 Insert:A:3 (line 3, column 1) names disk 3, but drive A: has only 2 disks"});
+  }
+  {
+    ScreenOptions o = Headless();
+    o.keysGiven = true;
+    o.keys = "Eject:1";
+    cases.push_back({"bad letter", o, "--keys: word 1 Eject:1 (line 1, column 1) names no drive letter A to Z (write Eject:A)"});
   }
   {
     ScreenOptions o = Headless();
@@ -133,6 +163,26 @@ TEST_F(ScreenSetupTest, OptionErrorsNameTheOption) {
     EXPECT_EQ(setup.error, c.error) << c.what;
     EXPECT_EQ(setup.presenter, nullptr) << c.what;
   }
+}
+
+TEST_F(ScreenSetupTest, DiskChangesReachTheMachineThroughTheDecorators) {
+  ScreenOptions options = Headless();
+  options.keysGiven = true;
+  options.keys = "Insert:B:2 Enter";
+  options.screenLog = dir_.File("screens.log");
+  options.recordKeys = dir_.File("again.txt");
+  // No options.machine: the words are not checked before the run.
+  ScreenSetup setup = MakeScreen(options, diagnostics_);
+  ASSERT_TRUE(setup.ok()) << setup.error;
+  std::string changed;
+  setup.presenter->ConnectMediaChanger([&](char letter, std::optional<std::size_t> medium) {
+    changed = std::string(1, letter) + std::to_string(medium.value_or(99));
+    return std::string();
+  });
+  EXPECT_EQ(setup.presenter->ReadKey(video_), key::kEnter);
+  EXPECT_EQ(changed, "B1");
+  setup.presenter->Finish(video_, 0);
+  EXPECT_NE(test::ReadFile(options.recordKeys).find("Insert:B:2 Enter"), std::string::npos);
 }
 
 TEST_F(ScreenSetupTest, InteractiveNeedsATerminal) {

@@ -120,6 +120,14 @@ TEST_F(HostBinaries, BadProfileGetsItsLineAnd255) {
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
 }
 
+TEST_F(HostBinaries, ADiskChangeTheDrivesCannotMakeGetsItsWordAnd255) {
+  std::filesystem::create_directories(work_ / "disk2");
+  ProcessRun run = Start(QUILLMAR_BINARY, {"--headless", "--media", "A=disk2", "--keys", "Enter Insert:A:3", "-V"});
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(run.err, "quillmar: --keys: word 2 Insert:A:3 (line 1, column 7) names disk 3, but drive A: has only 2 disks\n");
+  EXPECT_EQ(run.out, "");
+}
+
 TEST_F(HostBinaries, InstallerWordsReachTheStartUpOnADefaultMachine) {
   ProcessRun run = Start(QUILLMAR_BINARY, {"--headless", "-V"});
   // No product here: the start-up cannot succeed, but it ran and ended the process.

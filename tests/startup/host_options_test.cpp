@@ -80,6 +80,27 @@ TEST(HostOptions, DriveDirectoriesMayHoldCommas) {
   EXPECT_EQ(result.options.machine.drives[1].kind, std::nullopt);
 }
 
+TEST(HostOptions, MediaTakeALabelOfTheirOwn) {
+  struct Case {
+    const char* value;
+    const char* directory;
+    std::optional<std::string> label;
+  } cases[] = {
+      {"A=/tmp/disk2", "/tmp/disk2", std::nullopt},
+      {"A=/tmp/disk2,label=DISK 2", "/tmp/disk2", "DISK 2"},
+      {"b:=/tmp/d,LABEL=Größe", "/tmp/d", "Gr\x94\xE1" "e"},  // code page 437
+      {"A=/srv/a,b,label=X", "/srv/a,b", "X"},                 // commas in the directory
+      {"A=/srv/a,cdrom", "/srv/a,cdrom", std::nullopt},        // no kind for a disk: part of the directory
+  };
+  for (const Case& c : cases) {
+    HostOptionsResult result = ParseHostOptions({"--media", c.value});
+    ASSERT_TRUE(result.ok) << c.value << ": " << result.error;
+    ASSERT_EQ(result.options.machine.media.size(), 1u);
+    EXPECT_EQ(result.options.machine.media[0].directory, c.directory) << c.value;
+    EXPECT_EQ(result.options.machine.media[0].label, c.label) << c.value;
+  }
+}
+
 TEST(HostOptions, HelpAndVersion) {
   HostOptionsResult help = ParseHostOptions({"--help", "-V"});
   ASSERT_TRUE(help.ok) << help.error;
@@ -89,7 +110,7 @@ TEST(HostOptions, HelpAndVersion) {
   EXPECT_TRUE(version.options.version);
   std::string usage = HostUsage("quillmar");
   for (const char* part : {"Usage: quillmar [host options] [installer words ...]", "--drive L=DIR[,KIND][,label=LABEL]",
-                           "--media L=DIR", "--machine FILE", "--headless", "--keys", "--keys-file FILE",
+                           "--media L=DIR[,label=LABEL]", "Insert:A:2", "Eject:A", "--machine FILE", "--headless", "--keys", "--keys-file FILE",
                            "--screen-log FILE", "--real-time", "--record-keys FILE", "--help", "--version",
                            "Examples:"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
@@ -128,6 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--drive", "C=/x,label=TWELVE_CHARS"}, "1 to 11 characters"},
                     BadCase{{"--drive", "C=/x,label=\xE2\x82\xAC"}, "code page 437"},
                     BadCase{{"--media", "A"}, "--media \"A\": expected L=DIR"},
+                    BadCase{{"--media", "A=,label=X"}, "--media \"A=,label=X\": expected L=DIR[,label=LABEL]"},
+                    BadCase{{"--media", "A=/x,label=A,label=B"}, "--media \"A=/x,label=A,label=B\": the label is given twice"},
+                    BadCase{{"--media", "A=/x,label="}, "--media \"A=/x,label=\": a volume label has 1 to 11 characters"},
+                    BadCase{{"--media", "A=/x,label=TWELVE_CHARS"}, "1 to 11 characters"},
+                    BadCase{{"--media", "A=/x,label=\xE2\x82\xAC"}, "--media \"A=/x,label=\xE2\x82\xAC\": the label has characters that code page 437"},
                     BadCase{{"--machine", "a.toml", "--machine", "b.toml"}, "--machine is given more than once"},
                     BadCase{{"--headless", "--keys", "a", "--keys=b"}, "--keys is given more than once"},
                     BadCase{{"--headless", "--keys=", "--keys="}, "--keys is given more than once"},
