@@ -291,6 +291,7 @@ DosResult<DosFileSystem::Resolved> DosFileSystem::Resolve(std::string_view path,
   if (ready != DosError::kNone) return ready;
   const HostDrive* drive = UnitDrive(parsed->drive);
   auto tree = HostTree::Open(*drive->Root());
+  if (tree) tree->UseNames(&names_);
   if (!tree) {
     // The medium's host directory is gone: the drive answers as if empty.
     lastCritical_ = CriticalError{parsed->drive, DosError::kDriveNotReady,
@@ -481,6 +482,7 @@ DosResult<DosHandle> DosFileSystem::CreateFile(std::string_view path, std::uint8
     if (!fd.Valid() && errno == EEXIST) {
       return Fail(mustBeNew ? DosError::kFileExists : DosError::kAccessDenied);
     }
+    if (fd.Valid()) names_.Note(r->parent.Get(), r->dos.components.back(), r->hostName);
   }
   if (!fd.Valid()) return Fail(FromErrno(errno, DosError::kAccessDenied));
   return AddCreatedFile(std::move(fd), r->dos.drive, attributes);
@@ -511,9 +513,11 @@ DosResult<UniqueFile> DosFileSystem::CreateUnique(std::string_view directory,
       if (errno == EEXIST) continue;
       return Fail(FromErrno(errno, DosError::kCannotMake));
     }
+    names_.Note(r->entry.Get(), name, std::string(name));
     auto handle = AddCreatedFile(std::move(fd), r->dos.drive, attributes);
     if (!handle) {
       ::unlinkat(r->entry.Get(), name, 0);
+      names_.Note(r->entry.Get(), name, std::nullopt);
       return handle.Error();
     }
     std::string full = r->dos.Text();
@@ -664,6 +668,7 @@ DosError DosFileSystem::Delete(std::string_view path) {
       ReadDosAttributes(r->EntryPath().c_str(), r->info, options_.useExtendedAttributes);
   if (attributes & kDosAttrReadOnly) return Fail(DosError::kAccessDenied);
   if (::unlinkat(r->parent.Get(), r->hostName.c_str(), 0) != 0) return Fail(FromErrno(errno));
+  names_.Note(r->parent.Get(), r->dos.components.back(), std::nullopt);
   return DosError::kNone;
 }
 
@@ -701,6 +706,8 @@ DosError DosFileSystem::Rename(std::string_view from, std::string_view to) {
                   target->hostName.c_str(), RENAME_NOREPLACE) != 0) {
     return Fail(errno == EEXIST ? DosError::kAccessDenied : FromErrno(errno));
   }
+  names_.Note(source->parent.Get(), source->dos.components.back(), std::nullopt);
+  names_.Note(target->parent.Get(), target->dos.components.back(), target->hostName);
   return DosError::kNone;
 }
 
@@ -734,6 +741,7 @@ DosError DosFileSystem::MakeDirectory(std::string_view path) {
   if (::mkdirat(r->parent.Get(), r->hostName.c_str(), 0777) != 0) {
     return Fail(errno == ENOENT ? DosError::kPathNotFound : DosError::kAccessDenied);
   }
+  names_.Note(r->parent.Get(), r->dos.components.back(), r->hostName);
   return DosError::kNone;
 }
 
@@ -757,6 +765,7 @@ DosError DosFileSystem::RemoveDirectory(std::string_view path) {
   if (::unlinkat(r->parent.Get(), r->hostName.c_str(), AT_REMOVEDIR) != 0) {
     return Fail(DosError::kAccessDenied);
   }
+  names_.Note(r->parent.Get(), r->dos.components.back(), std::nullopt);
   return DosError::kNone;
 }
 

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/directory_names.h"
 #include "machine/dos_attributes.h"
 #include "machine/dos_datetime.h"
 #include "machine/dos_drive_info.h"
@@ -220,6 +221,7 @@ class DosFileSystem {
   char currentDrive_ = 'C';
   DosError lastError_ = DosError::kNone;
   std::optional<CriticalError> lastCritical_;
+  DirectoryNames names_;  // kept listings of the directories looked into
   CriticalErrorHook criticalHook_;
   std::uint32_t uniqueCounter_ = 0;
 };

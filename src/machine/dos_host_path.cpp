@@ -60,6 +60,14 @@ bool HostTree::Inside(int fd) const {
 std::optional<std::string> HostTree::FindHostName(int dirFd, const std::string& dosName) const {
   struct stat info {};
   if (::fstatat(dirFd, dosName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return dosName;
+  if (names_ != nullptr) {
+    return names_->Find(dirFd, dosName, [&] {
+      DirectoryNames::Listing listing;
+      const auto entries = List(dirFd, &listing.collided);
+      listing.names.insert(entries.begin(), entries.end());
+      return listing;
+    });
+  }
   for (auto& [dos, host] : List(dirFd)) {
     if (dos == dosName) return host;
   }
@@ -95,7 +103,8 @@ std::optional<UniqueFd> HostTree::OpenDirectory(const std::vector<std::string>& 
   return dir;
 }
 
-std::vector<std::pair<std::string, std::string>> HostTree::List(int dirFd) const {
+std::vector<std::pair<std::string, std::string>> HostTree::List(int dirFd, bool* collided) const {
+  if (collided != nullptr) *collided = false;
   std::vector<std::pair<std::string, std::string>> out;
   int readable = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (readable < 0) return out;
@@ -113,8 +122,9 @@ std::vector<std::pair<std::string, std::string>> HostTree::List(int dirFd) const
     auto it = chosen.find(dos);
     if (it == chosen.end()) {
       chosen.emplace(dos, std::string(name));
-    } else if (it->second != dos && (name == dos || std::string(name) < it->second)) {
-      it->second = std::string(name);
+    } else {
+      if (collided != nullptr) *collided = true;
+      if (it->second != dos && (name == dos || std::string(name) < it->second)) it->second = std::string(name);
     }
   }
   ::closedir(dir);

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "machine/directory_names.h"
+
 namespace qm {
 
 // An owned file descriptor.
@@ -77,8 +79,11 @@ class HostTree {
 
   // The visible entries of a directory as (upper-case DOS name, host name),
   // sorted by DOS name; of several host names with the same DOS name only the
-  // one FindHostName picks.
-  std::vector<std::pair<std::string, std::string>> List(int dirFd) const;
+  // one FindHostName picks (collided, when given, tells whether there were).
+  std::vector<std::pair<std::string, std::string>> List(int dirFd, bool* collided = nullptr) const;
+
+  // Kept listings that spare FindHostName a listing per missing name.
+  void UseNames(DirectoryNames* names) { names_ = names; }
 
   // Whether an opened descriptor lies inside the root.
   bool Inside(int fd) const;
@@ -87,6 +92,7 @@ class HostTree {
   HostTree(UniqueFd root, std::string realRoot) : root_(std::move(root)), realRoot_(std::move(realRoot)) {}
   UniqueFd root_;
   std::string realRoot_;
+  DirectoryNames* names_ = nullptr;
 };
 
 }  // namespace qm
