@@ -105,12 +105,12 @@ class VolumeSet : public InstallRun {
                                 .implode = false});
     }
   }
-  void Prepare(const std::string& keys, bool diskId = true) {
+  void Prepare(const std::string& keys, bool diskId = true, std::vector<std::string> labels = {"", "", ""}) {
     Machine(keys, drives_);
     LibraryHeader header = Header();
     header.diskIdMode = diskId ? 1 : 0;
-    header.volumes = {VolumeEntry{"Disk 1", "", 0, 0}, VolumeEntry{"Disk 2", "", 0, 0},
-                      VolumeEntry{"Disk 3", "", 0, 0}};
+    header.volumes = {VolumeEntry{"Disk 1", labels[0], 0, 0}, VolumeEntry{"Disk 2", labels[1], 0, 0},
+                      VolumeEntry{"Disk 3", labels[2], 0, 0}};
     std::vector<MemberData> data;
     for (const Member& m : members_) data.push_back(ToMemberData(m));
     // Volume 1 holds the directory, the header and the start of the data.
@@ -189,6 +189,19 @@ TEST_F(VolumeSet, WithoutDiskIdTheVolumeFileMustBeOnTheDisk) {
   EXPECT_EQ(RunFromA(), 31) << machine_->Diagnostics();
   ExpectAllInstalled();
   EXPECT_EQ(Count("Please insert the Disk 2"), 2u) << Screens();
+}
+
+TEST_F(VolumeSet, EachDiskMustCarryItsVolumeLabel) {
+  // Disk 4 has TEST.002 but the label of another product: without disk
+  // identification only the label tells it from disk 2.
+  drives_[0].diskLabels = {std::string("INSTALL1"), std::string("INSTALL2"), std::string("INSTALL3"),
+                           std::string("OTHER2")};
+  Prepare("Insert:A:4 Enter Enter Enter", false, {"INSTALL1", "INSTALL2", "INSTALL3"});
+  EXPECT_EQ(RunFromA(), 31) << machine_->Diagnostics();
+  ExpectAllInstalled();
+  EXPECT_EQ(Count("Please insert the Disk 2"), 2u) << Screens();
+  EXPECT_EQ(Count("Please insert the Disk 3"), 1u);
+  EXPECT_EQ(machine_->KeysLeft(), 0u);
 }
 
 class Extraction : public InstallRun {};
