@@ -61,14 +61,6 @@ std::string FirstWord(std::string_view text) {
   return std::string(text.substr(start, end - start));
 }
 
-std::string Below(const std::string& directory, std::string_view path) {
-  std::string joined = directory;
-  if (joined.empty() || joined.back() != '\\') joined += '\\';
-  std::string_view rest = path;
-  while (!rest.empty() && rest.front() == '\\') rest.remove_prefix(1);
-  return joined + std::string(rest);
-}
-
 // A destination must be one full DOS path whose components go nowhere but
 // down: "." and ".." would lead a library's entry out of its place.
 bool SafeDirectory(std::string_view path) {
@@ -221,7 +213,7 @@ bool CopyEngine::RunQueue(Run& run) {
       run.directory = *directory;
       run.directoryUsable = SafeDirectory(run.directory) && (run.measuring || MakeDirectoryPath(context_.files, run.directory));
     }
-    const std::string target = Below(run.directory, AsciiUpperCopy(member.name));
+    const std::string target = PathIn(run.directory, AsciiUpperCopy(member.name));
     if (!run.directoryUsable || !IsDosMemberName(member.name)) {
       MemberError(run, context_.catalog.GetMessage(copy_message::kCreatingBinary) + ": " + target);
       continue;
@@ -286,7 +278,7 @@ std::optional<std::string> CopyEngine::TargetDirectory(Run& run, std::uint16_t d
       context_.prompts.ShowMessageBox(context_.catalog.GetMessage(copy_message::kToTooLong));
       context_.reporter.AbortInstallation(false);
     }
-    directory = word.size() >= 3 && word[1] == ':' && word[2] == '\\' ? word : Below(base, word);
+    directory = word.size() >= 3 && word[1] == ':' && word[2] == '\\' ? word : PathIn(base, word);
   } else {
     const auto& entries = run.library.Header().destinations;
     const std::string entry = Expanded(context_, destination <= entries.size() ? entries[destination - 1] : std::string());
@@ -295,7 +287,7 @@ std::optional<std::string> CopyEngine::TargetDirectory(Run& run, std::uint16_t d
     } else if (!entry.empty() && entry.front() == '\\') {
       directory = std::string{context_.installationDrive ? context_.installationDrive : base.empty() ? 'C' : base[0], ':'} + entry;
     } else {
-      directory = Below(base, entry);
+      directory = PathIn(base, entry);
     }
     directory = Expanded(context_, directory);
   }

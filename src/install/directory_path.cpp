@@ -2,6 +2,13 @@
 
 namespace qm {
 
+std::string PathIn(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (path.empty() || path.back() != '\\') path += '\\';
+  while (!name.empty() && name.front() == '\\') name.remove_prefix(1);
+  return path + std::string(name);
+}
+
 bool IsDirectory(DosFileSystem& files, std::string_view path) {
   if (path.size() == 3 && path[1] == ':' && path[2] == '\\') return true;
   if (path.size() == 2 && path[1] == ':') return true;

@@ -10,6 +10,9 @@
 
 namespace qm {
 
+// name inside directory: one "\\" between them, whatever either brings.
+std::string PathIn(std::string_view directory, std::string_view name);
+
 bool IsDirectory(DosFileSystem& files, std::string_view path);
 // Makes every missing level of path ("C:\A\B" makes C:\A, then C:\A\B); the
 // levels made, shallowest first. Stops at the first level that fails.

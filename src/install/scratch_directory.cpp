@@ -15,14 +15,8 @@ constexpr std::string_view kProbeFileName = "AMMAGATL.EDZ";
 constexpr std::uint64_t kBernoulliBytes = 9437184;
 constexpr int kLevelLimit = 40;
 
-std::string Joined(std::string_view directory, std::string_view name) {
-  std::string path(directory);
-  if (path.empty() || path.back() != '\\') path += '\\';
-  return path + std::string(name);
-}
-
 bool ProbeFile(DosFileSystem& files, const std::string& directory) {
-  const std::string path = Joined(directory, kProbeFileName);
+  const std::string path = PathIn(directory, kProbeFileName);
   DosResult<DosHandle> created = files.Create(path);
   if (!created) return false;
   bool passed = false;
@@ -94,12 +88,12 @@ void ScratchDirectory::Remove(DosFileSystem& files) {
   if (!path_) return;
   FindData found;
   std::vector<std::string> names;
-  for (DosError error = files.FindFirst(Joined(*path_, "*.*"), 0x07, found); error == DosError::kNone;
+  for (DosError error = files.FindFirst(PathIn(*path_, "*.*"), 0x07, found); error == DosError::kNone;
        error = files.FindNext(found)) {
     names.push_back(found.entry.name);
   }
   for (const std::string& name : names) {
-    const std::string file = Joined(*path_, name);
+    const std::string file = PathIn(*path_, name);
     files.SetAttributes(file, 0);
     files.Delete(file);
   }

@@ -404,4 +404,10 @@ void Machine::Finish(int exitCode) {
   heldConsole_.clear();
 }
 
+void Machine::Beep() {
+  Tone(500);
+  WaitMilliseconds(160);
+  Tone(0);
+}
+
 }  // namespace qm

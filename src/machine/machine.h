@@ -176,6 +176,8 @@ class Machine {
   void WaitTicks(std::uint32_t count);
   void WaitMilliseconds(std::uint32_t ms);
   void Tone(unsigned hertz);  // 0 switches the speaker off
+  // The installer's beep: 500 Hz for 160 ms.
+  void Beep();
 
   // ---- Programs ----
   // Runs the program at a DOS path with a command tail; the working

@@ -31,12 +31,7 @@ InstallContext MakeInstallContext(Installer& in) {
             const CalendarTime now = machine.Now();
             return std::array<int, 6>{now.month, now.day, now.year, now.hour, now.minute, now.second};
           },
-      .beep =
-          [&machine] {
-            machine.Tone(500);
-            machine.WaitMilliseconds(160);
-            machine.Tone(0);
-          },
+      .beep = [&machine] { machine.Beep(); },
   };
 }
 

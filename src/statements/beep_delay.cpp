@@ -20,10 +20,7 @@ std::uint32_t DelayMilliseconds(std::string_view argument) {
 
 void BeepStatement(Installer& installer) {
   if (!installer.sound) return;
-  Machine& machine = installer.machine;
-  machine.Tone(kBeepHertz);
-  machine.WaitMilliseconds(kBeepMilliseconds);
-  machine.Tone(0);
+  installer.machine.Beep();
 }
 
 void DelayStatement(Installer& installer) {

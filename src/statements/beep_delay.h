@@ -11,8 +11,6 @@ namespace qm {
 class Installer;
 
 inline constexpr int kDelayWithoutTime = 147;
-inline constexpr unsigned kBeepHertz = 500;
-inline constexpr std::uint32_t kBeepMilliseconds = 160;
 // The clock ticks about every 55 ms.
 inline constexpr std::uint32_t kMillisecondsPerTick = 55;
 
