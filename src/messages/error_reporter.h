@@ -67,7 +67,6 @@ struct ReporterState {
   CompletionStatus completionStatus = CompletionStatus::kDontCare;
   bool exitConfirmation = true;        // SetExitConfirmationPrompt
   bool bootFilesModified = false;      // the boot-file editor changed a file
-  int currentLine = 0;                 // 0-based line of the statement being executed
   // The directory of the installer's own file ("C:\PRODUCT\"): listerrs.idx lies there.
   std::string installerDirectory;
 };

@@ -148,7 +148,7 @@ StatementList BuildExtractionScript(std::span<const std::string> commandLineWord
     ScriptLine line;
     line.text = std::move(text);
     line.opcode = opcode;
-    line.line = static_cast<std::int16_t>(list.size());
+    line.line = static_cast<std::int32_t>(list.size());
     list.push_back(std::move(line));
   };
   add("QueFiles", op::kQueFiles);

@@ -37,7 +37,7 @@ struct InterpreterState {
   // Index of the current statement in *list, or kNoStatement. A handler may
   // change it; the loop continues after the statement it points to.
   std::size_t current = kNoStatement;
-  std::int16_t currentLine = 0;  // 0-based; reports use currentLine + 1
+  std::int32_t currentLine = 0;  // 0-based; reports use currentLine + 1
   std::string workText;
   std::array<std::uint16_t, kArgumentCount> argumentOffsets{};
   std::array<std::uint8_t, 256> selectorTable{};  // entry n non-zero: InCase selector n is active

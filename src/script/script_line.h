@@ -21,8 +21,9 @@ struct ScriptLine {
   std::int16_t opcode = kOpUnknown;
   // The InCase selector of the branch the line belongs to; 0 outside InCase.
   std::uint8_t caseSelector = 0;
-  // 0-based source line; messages show line + 1.
-  std::int16_t line = 0;
+  // 0-based source line; messages show line + 1. Scripts of any length
+  // keep their true numbers.
+  std::int32_t line = 0;
   // Set on the first line of each chunk read together. The text itself is
   // owned by each record; the mark is kept for tools that show how a script
   // was read.

@@ -30,7 +30,7 @@ ScriptReader::ScriptReader(StatementList& list, std::uint32_t totalLength, Scrip
 void ScriptReader::AppendRecord(std::optional<std::string> text) {
   ScriptLine record;
   record.text = std::move(text);
-  record.line = static_cast<std::int16_t>(lineCount_ - 1);
+  record.line = static_cast<std::int32_t>(lineCount_ - 1);
   record.ownsTextBlock = firstInChunk_;
   firstInChunk_ = false;
   list_.push_back(std::move(record));

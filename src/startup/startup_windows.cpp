@@ -21,7 +21,8 @@ void StartWindowSystem(Installer& installer) {
     screen.SetDirectVideo(installer.directVideo);
   }
   screen.SetHooks(MakeWindowHooks(installer.reporter, installer.catalog, installer.run,
-                                  {&installer.exitState.outOfMemory, &installer.exitState.windowOverflow}));
+                                  {&installer.exitState.outOfMemory, &installer.exitState.windowOverflow},
+                                  [&installer] { return installer.ReportLine(); }));
   WindowStartup startup;
   startup.kind = DisplayKindFromFacts(installer.machine.Facts(), installer.commandLine.monochrome);
   startup.delayScreenDraw = installer.compileState.flags.delayScreenDraw;

@@ -51,7 +51,7 @@ struct InterruptedStatement {
 
   StatementList* list;
   std::size_t current;
-  std::int16_t line;
+  std::int32_t line;
   std::string workText;
   std::array<std::uint16_t, kArgumentCount> argumentOffsets;
 };

@@ -183,7 +183,7 @@ void ExecuteScriptStatement(Installer& installer) {
 
   StatementList* const savedList = state.list;
   const std::size_t savedCurrent = state.current;
-  const std::int16_t savedLine = state.currentLine;
+  const std::int32_t savedLine = state.currentLine;
   ControlFlowState& flow = installer.controlFlow;
   const std::size_t startDepth = flow.calls.size();
   // The script starts with no call of its own: a Procedure it meets is skipped.

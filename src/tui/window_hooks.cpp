@@ -6,7 +6,7 @@
 namespace qm {
 
 WindowHooks MakeWindowHooks(ErrorReporter& reporter, const MessageCatalog& catalog, ReporterState& state,
-                            WindowFailureFlags flags) {
+                            WindowFailureFlags flags, std::function<int()> reportLine) {
   WindowHooks hooks;
   hooks.outOfMemory = [&state, flags] {
     if (flags.outOfMemory != nullptr) *flags.outOfMemory = true;
@@ -16,8 +16,8 @@ WindowHooks MakeWindowHooks(ErrorReporter& reporter, const MessageCatalog& catal
     if (flags.windowOverflow != nullptr) *flags.windowOverflow = true;
     throw RunEnd{state.exitCode};
   };
-  hooks.unableToSetUpWindow = [&reporter, &catalog, &state] {
-    reporter.QueryContinue(catalog.GetMessage(kUnableToSetUpWindowMessage), state.currentLine + 1);
+  hooks.unableToSetUpWindow = [&reporter, &catalog, &state, reportLine = std::move(reportLine)] {
+    reporter.QueryContinue(catalog.GetMessage(kUnableToSetUpWindowMessage), reportLine ? reportLine() : 0);
     throw RunEnd{state.exitCode};
   };
   return hooks;

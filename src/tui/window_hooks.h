@@ -4,6 +4,8 @@
 // not fit asks message 152 through QueryContinue and then ends the run.
 #pragma once
 
+#include <functional>
+
 #include "messages/error_reporter.h"
 #include "messages/message_catalog.h"
 #include "tui/screen.h"
@@ -15,7 +17,8 @@ struct WindowFailureFlags {
   bool* windowOverflow = nullptr;
 };
 
+// reportLine: the 1-based script line of the statement being executed.
 WindowHooks MakeWindowHooks(ErrorReporter& reporter, const MessageCatalog& catalog, ReporterState& state,
-                            WindowFailureFlags flags);
+                            WindowFailureFlags flags, std::function<int()> reportLine);
 
 }  // namespace qm

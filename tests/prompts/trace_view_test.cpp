@@ -23,7 +23,7 @@ class TraceViewTest : public InstallerScreenTest {
   static ScriptLine Statement(std::string text, int line) {
     ScriptLine statement;
     statement.text = std::move(text);
-    statement.line = static_cast<std::int16_t>(line);
+    statement.line = static_cast<std::int32_t>(line);
     return statement;
   }
 

@@ -49,7 +49,7 @@ TEST(ScriptReader, SplitsLinesAndNumbersThem) {
   ASSERT_EQ(r.status, ReadStatus::kOk);
   EXPECT_EQ(Texts(r.list), (Lines{"Beep", "Delay 5", "", "EndScript"}));
   for (std::size_t i = 0; i < r.list.size(); ++i) {
-    EXPECT_EQ(r.list[i].line, static_cast<std::int16_t>(i));
+    EXPECT_EQ(r.list[i].line, static_cast<std::int32_t>(i));
     EXPECT_EQ(r.list[i].opcode, kOpUnknown);
     EXPECT_EQ(r.list[i].ifDepth, 0);
     EXPECT_EQ(r.list[i].caseSelector, 0);
@@ -119,7 +119,7 @@ TEST(ScriptReader, LineBreakSplitAcrossChunksMakesNoExtraLine) {
   const Lines texts = Texts(r.list);
   EXPECT_EQ(texts[texts.size() - 2], "Beep");
   EXPECT_EQ(texts.back(), "Beep");
-  EXPECT_EQ(r.list.back().line, static_cast<std::int16_t>(r.list.size() - 1));
+  EXPECT_EQ(r.list.back().line, static_cast<std::int32_t>(r.list.size() - 1));
 }
 
 TEST(ScriptReader, ContinuationAcrossChunks) {

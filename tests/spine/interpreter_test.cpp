@@ -49,7 +49,7 @@ class InterpreterTest : public ::testing::Test {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       ScriptLine line;
       if (!lines[i].empty()) line.text = lines[i];
-      line.line = static_cast<std::int16_t>(i);
+      line.line = static_cast<std::int32_t>(i);
       list.push_back(line);
     }
     struct Quiet : CompileReporter {

@@ -104,3 +104,53 @@ TEST_F(ComputingScript, ADivisionByZeroIsReportedOnItsLine) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+using ReportedLine = test_support::BundledProductTest;
+
+struct WindowFault {
+  const char* script;
+  const char* line;
+};
+
+class WindowFaultLine : public test_support::BundledProductTest, public ::testing::WithParamInterface<WindowFault> {};
+
+// A window that cannot be set up is reported on the line that asked for it.
+TEST_P(WindowFaultLine, IsTheLineOfTheStatement) {
+  const fs::path dir = Bundled(GetParam().script);
+  const fs::path log = root_ / "screens.txt";
+  const Outcome run = RunIn(dir, (dir / "SETUP.EXE").string(), {"--headless", "--keys", "Y", "--screen-log", log.string()});
+  const std::string screens = ReadFile(log);
+  EXPECT_NE(screens.find("Unable to set up window."), std::string::npos) << screens << run.err;
+  EXPECT_NE(screens.find(GetParam().line), std::string::npos) << screens;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, WindowFaultLine,
+    ::testing::Values(WindowFault{"ClearScreen\r\n;; one\r\n;; two\r\n;; three\r\n;; four\r\n"
+                                  "TextBox @xy(70,1)\r\nABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXY\r\nEndTextBox\r\n",
+                                  "On script line 6 we had a problem:"},
+                      WindowFault{"ClearScreen\r\n;; one\r\n;; two\r\n;; three\r\n"
+                                  "GetMenuChoice @xy(75,20)\r\nFirst choice of the menu\r\nSecond choice\r\nEndGetMenuChoice\r\n",
+                                  "On script line 5 we had a problem:"}));
+
+// Line numbers of long scripts stay true past 32,767, in reports and in the
+// statement log.
+TEST_F(ReportedLine, KeepsItsNumberInAScriptOf40000Lines) {
+  std::string script = "TestMode\r\n";
+  for (int line = 2; line < 39999; ++line) script += ";; line\r\n";
+  script += "Beep\r\n[Number1] := 5 / 0\r\n";
+  const fs::path dir = Bundled(script);
+  const fs::path log = root_ / "screens.txt";
+  const Outcome run = RunIn(dir, (dir / "SETUP.EXE").string(),
+                            {"--headless", "--keys", "Enter", "--screen-log", log.string(), "-DG2STMT.LOG"});
+  const std::string screens = ReadFile(log);
+  EXPECT_NE(screens.find("On script line 40000 we had a problem:"), std::string::npos) << screens << run.err;
+  EXPECT_EQ(screens.find("-25536"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir / "STMT.LOG"), "1. TestMode\r\n39999. Beep\r\n");
+}
+
+}  // namespace
+}  // namespace qm

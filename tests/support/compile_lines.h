@@ -20,7 +20,7 @@ inline StatementList ScriptLines(const std::vector<std::string>& lines) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     ScriptLine line;
     if (!lines[i].empty()) line.text = lines[i];
-    line.line = static_cast<std::int16_t>(i);
+    line.line = static_cast<std::int32_t>(i);
     list.push_back(line);
   }
   return list;

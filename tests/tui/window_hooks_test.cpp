@@ -43,8 +43,7 @@ class WindowHooksTest : public testing::TuiTest {
     catalog_ = MakeCatalog();
     reporter_ = std::make_unique<ErrorReporter>(M(), catalog_, state_);
     state_.exitCode = 44;
-    state_.currentLine = 6;
-    S().SetHooks(MakeWindowHooks(*reporter_, catalog_, state_, {&outOfMemory_, &windowOverflow_}));
+    S().SetHooks(MakeWindowHooks(*reporter_, catalog_, state_, {&outOfMemory_, &windowOverflow_}, [] { return 7; }));
     Init();
   }
 

@@ -125,7 +125,7 @@ inline StatementList Lines(const std::vector<std::string>& lines) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     ScriptLine record;
     if (!lines[i].empty()) record.text = lines[i];
-    record.line = static_cast<std::int16_t>(i);
+    record.line = static_cast<std::int32_t>(i);
     list.push_back(record);
   }
   return list;
