@@ -47,7 +47,7 @@ void HeadlessPresenter::Tone(unsigned hertz) {
   toneOn_ = hertz != 0;
 }
 
-void HeadlessPresenter::Finish(const VideoMemory&, int) {}
+bool HeadlessPresenter::Finish(const VideoMemory&, int) { return false; }
 
 std::unique_ptr<Presenter> MakeHeadlessPresenter(std::vector<ScriptedKey> keys, std::ostream& diagnostics,
                                                  std::vector<ScriptedMediaChange> mediaChanges) {

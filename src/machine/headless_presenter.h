@@ -45,7 +45,7 @@ class HeadlessPresenter final : public Presenter {
   std::uint16_t ReadKey(const VideoMemory& video) override;
   void FlushKeys() override;
   void Tone(unsigned hertz) override;
-  void Finish(const VideoMemory& video, int exitCode) override;
+  bool Finish(const VideoMemory& video, int exitCode) override;
   void ConnectMediaChanger(MediaChanger changer) override { changer_ = std::move(changer); }
 
   std::size_t KeysLeft() const { return keys_.size() - next_; }

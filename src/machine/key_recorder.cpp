@@ -56,9 +56,9 @@ class KeyRecorder final : public Presenter {
       return problem;
     });
   }
-  void Finish(const VideoMemory& video, int exitCode) override {
+  bool Finish(const VideoMemory& video, int exitCode) override {
     Complete();
-    inner_->Finish(video, exitCode);
+    return inner_->Finish(video, exitCode);
   }
 
  private:

@@ -271,6 +271,8 @@ void Machine::EmitConsole(std::string_view plain) {
 }
 
 void Machine::Teletype(std::string_view plain) {
+  // Text written on the user's screen leaves it the user's screen.
+  const bool usersScreen = video_.usersScreen;
   int row = std::clamp(video_.cursorRow, 0, kScreenRows - 1);
   int column = std::clamp(video_.cursorColumn, 0, kScreenColumns - 1);
   auto lineFeed = [&] {
@@ -296,6 +298,7 @@ void Machine::Teletype(std::string_view plain) {
     }
   }
   SetCursorPosition(row, column);
+  video_.usersScreen = usersScreen;
 }
 
 Cell Machine::GetCell(int row, int column) const {
@@ -308,6 +311,7 @@ void Machine::PutCell(int row, int column, Cell cell) {
   Cell& target = video_.At(row, column);
   if (target.character == cell.character && target.attribute == cell.attribute) return;
   target = cell;
+  video_.usersScreen = false;
   Touch();
 }
 
@@ -344,6 +348,8 @@ void Machine::SetBlink(bool blink) {
   video_.blink = blink;
   Touch();
 }
+
+void Machine::MarkUsersScreen() { video_.usersScreen = true; }
 
 void Machine::Present() { presenter_->Show(video_); }
 
@@ -399,8 +405,8 @@ ProgramResult Machine::RunProgram(std::string_view dosProgram, std::string_view 
 void Machine::Finish(int exitCode) {
   if (finished_) return;
   finished_ = true;
-  presenter_->Finish(video_, exitCode);
-  if (console_ && !heldConsole_.empty()) console_(heldConsole_);
+  const bool consoleShown = presenter_->Finish(video_, exitCode);
+  if (console_ && !consoleShown && !heldConsole_.empty()) console_(heldConsole_);
   heldConsole_.clear();
 }
 

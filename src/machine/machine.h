@@ -160,6 +160,9 @@ class Machine {
   void SetCursorPosition(int row, int column);                  // INT 10h 02h
   void SetCursorShape(std::uint8_t startLine, std::uint8_t endLine);  // INT 10h 01h
   void SetBlink(bool blink);                                    // INT 10h 1003h
+  // The cells are the user's own screen again (the exit put back the screen
+  // saved before the installer drew): VideoMemory::usersScreen.
+  void MarkUsersScreen();
   // Shows the cells now (the presenter redraws only what changed).
   void Present();
 

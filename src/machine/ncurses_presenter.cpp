@@ -12,9 +12,12 @@
 #include <cstring>
 #include <deque>
 #include <iostream>
+#include <string_view>
+#include <vector>
 
 #include "base/run_end.h"
 #include "machine/cp437.h"
+#include "machine/screen_log.h"
 #include "machine/terminal_colours.h"
 #include "machine/terminal_guard.h"
 #include "machine/terminal_keys.h"
@@ -35,6 +38,33 @@ std::string TerminfoString(const char* name) {
   char* value = tigetstr(const_cast<char*>(name));
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
   return value;
+}
+
+// The DOS screen as plain text from the terminal's top-left corner: the rows
+// down to the last one with text, then the cursor at the start of the next
+// row, or of the DOS cursor's row when that is lower. CR LF ends each row, so
+// the text reads the same whether or not the terminal still translates LF.
+std::string ScreenAsText(const VideoMemory& video) {
+  const std::string rows = FormatScreenRows(video);
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start < rows.size();) {
+    std::size_t end = rows.find('\n', start);
+    if (end == std::string::npos) end = rows.size();
+    lines.emplace_back(rows.data() + start, end - start);
+    start = end + 1;
+  }
+  int count = 0;
+  for (int row = 0; row < static_cast<int>(lines.size()); ++row) {
+    if (!lines[static_cast<std::size_t>(row)].empty()) count = row + 1;
+  }
+  const int cursorRow = video.cursorRow < 0 ? 0 : (video.cursorRow >= kScreenRows ? kScreenRows - 1 : video.cursorRow);
+  if (cursorRow > count) count = cursorRow;
+  std::string text;
+  for (int row = 0; row < count && row < static_cast<int>(lines.size()); ++row) {
+    text += lines[static_cast<std::size_t>(row)];
+    text += "\r\n";
+  }
+  return text;
 }
 
 bool LocaleIsUtf8() {
@@ -94,7 +124,26 @@ class NcursesPresenter final : public Presenter {
   }
 
   bool OwnsTerminal() const override { return started_ && !stopped_; }
-  void Finish(const VideoMemory&, int) override { Stop(); }
+
+  // The terminal ends showing what the DOS screen ends with. When the exit put
+  // the user's screen back, an alternate screen's own copy of it (the shell's
+  // output) is the better one, and the machine prints the held console text
+  // after it. Otherwise (the installer's own end screen, or no alternate
+  // screen, where the last popup would stay) the terminal is cleared and the
+  // DOS screen written as text.
+  bool Finish(const VideoMemory& video, int) override {
+    if (!started_ || stopped_) {
+      Stop();
+      return false;
+    }
+    const bool writeScreen = !alternateScreen_ || !video.usersScreen;
+    Stop();
+    if (!writeScreen) return false;
+    const std::string text = clear_ + ScreenAsText(video);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    return true;
+  }
 
  private:
   // Takes the terminal over on first use; false once it has been given back.
@@ -127,8 +176,16 @@ class NcursesPresenter final : public Presenter {
       assume_default_colors(COLOR_WHITE, COLOR_BLACK);
       colourCount_ = UsableColourCount(COLORS, COLOR_PAIRS);
     }
+    const std::string enterAlternate = TerminfoString("smcup");
+    const std::string leaveAlternate = TerminfoString("rmcup");
+    alternateScreen_ = !enterAlternate.empty() && !leaveAlternate.empty();
+    clear_ = TerminfoString("clear");
+    if (clear_.empty()) clear_ = "\033[H\033[2J";
+    // A signal ends the process without the installer's exit, so there is no
+    // end screen to write: without an alternate screen the terminal is cleared,
+    // so that neither the last popup stays nor the shell's next line lands in it.
     SetTerminalLeaveSequence(TerminfoString("sgr0") + TerminfoString("cnorm") + TerminfoString("rmkx") +
-                             TerminfoString("rmcup"));
+                             (alternateScreen_ ? leaveAlternate : clear_));
     cursorVisibility_ = -1;
     return true;
   }
@@ -158,9 +215,34 @@ class NcursesPresenter final : public Presenter {
       Draw(video);
       return;
     }
+    if (tooSmall_) {
+      RefuseKeys(video);
+      return;
+    }
     if (result != KEY_CODE_YES && ch == 0x1B && TakeAltKey(video)) return;
     std::optional<std::uint16_t> code = BiosKeyForCurses(result == KEY_CODE_YES, static_cast<std::uint32_t>(ch));
     if (code) pending_.push_back(*code);
+  }
+
+  // While the "too small" notice stands the installer's screen cannot be
+  // seen, so keys are thrown away with a beep rather than held: a held key
+  // would still answer a question nobody saw once the terminal grows. What
+  // arrived with the key (the rest of its sequence, a paste) goes with it,
+  // for one beep; a resize among it is still taken.
+  void RefuseKeys(const VideoMemory& video) {
+    beep();
+    const bool wasNoDelay = is_nodelay(stdscr);
+    nodelay(stdscr, TRUE);
+    wint_t ch = 0;
+    int result;
+    while ((result = wget_wch(stdscr, &ch)) != ERR) {
+      if (result == KEY_CODE_YES && ch == KEY_RESIZE) {
+        nodelay(stdscr, wasNoDelay);
+        Take(result, ch, video);
+        return;
+      }
+    }
+    nodelay(stdscr, wasNoDelay);
   }
 
   // An Esc with a character already behind it is Alt and that character. True
@@ -213,7 +295,8 @@ class NcursesPresenter final : public Presenter {
     cursorStart_ = video.cursorStartLine;
     cursorEnd_ = video.cursorEndLine;
 
-    if (rows < kScreenRows || columns < kScreenColumns) {
+    tooSmall_ = rows < kScreenRows || columns < kScreenColumns;
+    if (tooSmall_) {
       DrawTooSmall(rows, columns);
       return;
     }
@@ -278,6 +361,9 @@ class NcursesPresenter final : public Presenter {
   bool stopped_ = false;
   bool dirty_ = true;
   bool toneOn_ = false;
+  bool tooSmall_ = false;         // the notice stands instead of the screen
+  bool alternateScreen_ = false;  // leaving it gives back the terminal's own content
+  std::string clear_;             // clears the terminal, the cursor to the top-left corner
   int colourCount_ = 0;
   int terminalRows_ = -1;
   int terminalColumns_ = -1;

@@ -58,7 +58,10 @@ class Presenter {
   virtual void ConnectMediaChanger(MediaChanger changer) { (void)changer; }
   // The run is over: last screen-log dump, terminal restored. Only the first
   // call counts; the presenter may be destroyed afterwards or not at all.
-  virtual void Finish(const VideoMemory& video, int exitCode) = 0;
+  // True when the terminal was left showing the final screen itself, console
+  // text written while the presenter held the terminal included, so that text
+  // must not be printed again.
+  virtual bool Finish(const VideoMemory& video, int exitCode) = 0;
 };
 
 // The BIOS tick clock, 18.2 ticks a second: real in interactive runs, virtual

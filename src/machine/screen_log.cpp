@@ -27,12 +27,12 @@ class ScreenLoggingPresenter final : public Presenter {
   void Tone(unsigned hertz) override { inner_->Tone(hertz); }
   bool OwnsTerminal() const override { return inner_->OwnsTerminal(); }
   void ConnectMediaChanger(MediaChanger changer) override { inner_->ConnectMediaChanger(std::move(changer)); }
-  void Finish(const VideoMemory& video, int exitCode) override {
+  bool Finish(const VideoMemory& video, int exitCode) override {
     if (!finished_) {
       finished_ = true;
       log_->DumpEnd(video, exitCode);
     }
-    inner_->Finish(video, exitCode);
+    return inner_->Finish(video, exitCode);
   }
 
  private:

@@ -24,6 +24,11 @@ struct VideoMemory {
   std::uint8_t cursorEndLine = 7;
   bool blink = true;                 // true: attribute bit 7 blinks; false: bright backgrounds
   std::uint64_t generation = 0;      // bumped by every change, so presenters redraw only when needed
+  // The cells are the screen the user had before the installer drew on it:
+  // at the start, and again once the exit puts that screen back. Console text
+  // keeps it so; any other change of a cell ends it. A terminal that kept its
+  // own copy of that screen (behind an alternate screen) may show the copy.
+  bool usersScreen = true;
 
   Cell& At(int row, int column) { return cells[static_cast<std::size_t>(row * kScreenColumns + column)]; }
   const Cell& At(int row, int column) const { return cells[static_cast<std::size_t>(row * kScreenColumns + column)]; }

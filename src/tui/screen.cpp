@@ -141,6 +141,8 @@ void Screen::RestoreScreenAtExit(bool clearScreenOnExit) {
                             std::span<const Cell>(startCells_).subspan(static_cast<std::size_t>(row * kScreenColumns),
                                                                        kScreenColumns));
         }
+        // The terminal may show its own copy of this screen (the shell's output) instead.
+        machine_.MarkUsersScreen();
       }
     }
   }

@@ -11,18 +11,24 @@
 namespace qm {
 namespace {
 
-// A presenter that claims the terminal until the run finishes.
+// A presenter that claims the terminal until the run finishes; with
+// showsEndScreen it leaves the final screen on the terminal itself.
 class TerminalOwningPresenter final : public Presenter {
  public:
+  explicit TerminalOwningPresenter(bool showsEndScreen = false) : showsEndScreen_(showsEndScreen) {}
   void Show(const VideoMemory&) override {}
   bool KeyAvailable(const VideoMemory&) override { return false; }
   std::uint16_t ReadKey(const VideoMemory&) override { return key::kEnter; }
   void FlushKeys() override {}
   void Tone(unsigned) override {}
   bool OwnsTerminal() const override { return owns_; }
-  void Finish(const VideoMemory&, int) override { owns_ = false; }
+  bool Finish(const VideoMemory&, int) override {
+    owns_ = false;
+    return showsEndScreen_;
+  }
 
  private:
+  bool showsEndScreen_;
   bool owns_ = true;
 };
 
@@ -56,6 +62,36 @@ TEST(MachineConsole, TextHeldWhileThePresenterOwnsTheTerminalIsPrintedAfterFinis
   EXPECT_EQ(test.printed, "\nError Code 2116\n");
   test.machine->ConsoleWrite("after");
   EXPECT_EQ(test.printed, "\nError Code 2116\nafter");
+}
+
+TEST(MachineConsole, TextHeldIsNotPrintedAgainWhenThePresenterLeftTheEndScreen) {
+  ConsoleMachine test(std::make_unique<TerminalOwningPresenter>(true));
+  ASSERT_NE(test.machine, nullptr);
+  test.machine->ConsoleWrite("\n\nBye.\n");
+  test.machine->Finish(0);
+  EXPECT_EQ(test.printed, "");
+  test.machine->ConsoleWrite("after");
+  EXPECT_EQ(test.printed, "after");
+}
+
+TEST(MachineConsole, TheScreenIsTheUsersUntilTheInstallerDrawsAndAgainWhenMarked) {
+  ConsoleMachine test(std::make_unique<TerminalOwningPresenter>());
+  ASSERT_NE(test.machine, nullptr);
+  Machine& machine = *test.machine;
+  EXPECT_TRUE(machine.Video().usersScreen);
+  machine.ConsoleWrite("\nSETUP\n" + std::string(30 * 81, 'x'));  // text and scrolling keep it the user's
+  EXPECT_TRUE(machine.Video().usersScreen);
+  machine.SetCursorPosition(3, 4);
+  machine.SetCursorShape(0x20, 7);
+  EXPECT_TRUE(machine.Video().usersScreen);
+  machine.PutCell(5, 5, Cell{0xB1, 0x1F});
+  EXPECT_FALSE(machine.Video().usersScreen);
+  machine.ConsoleWrite("more");  // text on the installer's screen leaves it the installer's
+  EXPECT_FALSE(machine.Video().usersScreen);
+  machine.MarkUsersScreen();
+  EXPECT_TRUE(machine.Video().usersScreen);
+  machine.FillCells(0, 0, 80, Cell{0xC4, 0x1F});
+  EXPECT_FALSE(machine.Video().usersScreen);
 }
 
 TEST(MachineConsole, TeletypeWrapsTabsBacksUpAndScrolls) {

@@ -183,6 +183,28 @@ TEST_F(PseudoTerminal, SmallTerminalShowsANoticeUntilItGrows) {
   EXPECT_EQ(report_text_, "ready\n001B restored\n");
 }
 
+TEST_F(PseudoTerminal, KeysTypedWhileTheTerminalIsTooSmallAreRefusedWithABeep) {
+  Start(true, 20, 70);
+  for (int i = 0; i < 40 && screen_output_.find("Please enlarge") == std::string::npos; ++i) Pump(50);
+  ASSERT_NE(screen_output_.find("one is 70 x 20"), std::string::npos);
+  const std::size_t noticeEnd = screen_output_.size();
+  Type("\x1b[B");  // Down
+  Type("\r");      // Enter
+  Type("x");
+  EXPECT_EQ(report_text_, "ready\n");  // nothing reached the installer
+  EXPECT_NE(screen_output_.find('\a', noticeEnd), std::string::npos);
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+  for (int i = 0; i < 40 && screen_output_.find("\xe2\x95\x94") == std::string::npos; ++i) Pump(50);
+  ASSERT_NE(screen_output_.find("\xe2\x95\x94"), std::string::npos);
+  // Neither held for later: the first key after the screen is back is the first one read.
+  Type("\x1b");
+  ASSERT_TRUE(WaitFor("restored\n")) << report_text_;
+  EXPECT_EQ(report_text_, "ready\n001B restored\n");
+}
+
 TEST_F(PseudoTerminal, TerminationSignalRestoresTheTerminalAndEndsTheProcess) {
   Start(false);
   termios during{};

@@ -220,8 +220,10 @@ TEST_F(ScreenTest, ExitGivesBackTheScreenAndCursorOfTheStart) {
   std::vector<std::string> lines{"a window"};
   ASSERT_EQ(W().OpenPopup(kCentred, kCentred, lines, 0x3F00), OpenResult::kOpened);
   S().ShowCursor(false);
+  EXPECT_FALSE(Video().usersScreen);
   S().RestoreScreenAtExit(false);
   EXPECT_EQ(testing::CellsDiffer(Video(), before), "");
+  EXPECT_TRUE(Video().usersScreen);  // a terminal may show its own copy of it
   EXPECT_EQ(Video().cursorRow, 4);
   EXPECT_EQ(Video().cursorColumn, 8);
   EXPECT_TRUE(Video().blink);
@@ -246,6 +248,7 @@ TEST_F(ScreenTest, ClearScreenOnExitBlanksTheScreen) {
   }
   EXPECT_EQ(Video().cursorRow, 0);
   EXPECT_EQ(Video().cursorColumn, 0);
+  EXPECT_FALSE(Video().usersScreen);  // the installer's own end screen
 }
 
 TEST_F(ScreenTest, ExitLeavesAScreenThatWasNeverDrawn) {
