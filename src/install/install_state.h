@@ -23,6 +23,8 @@ struct InstallState {
   CopySettings copy;
   ScratchDirectory scratch;
   bool libraryLocated = false;  // the interpreter's start looked for the library
+  std::uint16_t driveOptions = 0;  // the drive-selection option words of the question to come
+  bool networkConfirmed = false;   // a network drive was accepted in the drive menu
 };
 
 }  // namespace qm

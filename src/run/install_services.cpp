@@ -1,5 +1,8 @@
 #include "run/install_services.h"
 
+#include "base/run_end.h"
+#include "install/directory_path.h"
+#include "library/library_header.h"
 #include "run/installer.h"
 
 namespace qm {
@@ -66,8 +69,54 @@ bool EnsureLibrary(Installer& installer, InstallContext& context) {
   return library.Load(context, false, SwapDirectoryProvider(installer, context));
 }
 
+TargetQuestions MakeTargetQuestions(Installer& installer, InstallContext& context) {
+  TargetQuestions questions{
+      .context = context,
+      .port = installer.surveyPort,
+      .profile = installer.survey.profile,
+      .forcedDrive = installer.forcedDrive.letter != 0 ? std::optional<char>(installer.forcedDrive.letter) : std::nullopt,
+      .testMode = installer.compileState.flags.testMode,
+      .networkConfirmed = installer.install.networkConfirmed,
+      .options = installer.install.driveOptions,
+      .defaultDirectoryName = installer.install.library.Loaded() ? installer.install.library.Header().defaultDirectory
+                                                                 : std::string(),
+      .presentation = {},
+      .menuHooks = {},
+  };
+  questions.presentation.maximumLength = installer.runSettings.maximumMenuLength;
+  questions.presentation.checkMarks = installer.runSettings.checkMarks;
+  questions.presentation.cua = installer.runSettings.displayMode == DisplayMode::kCua;
+  questions.menuHooks.beep = [&installer] { installer.machine.Beep(); };
+  const int line = context.line;
+  questions.menuHooks.cannotShow = [&installer, line](int message) {
+    installer.reporter.QueryContinue(installer.catalog.GetMessage(message), line);
+    throw RunEnd{installer.run.exitCode};
+  };
+  return questions;
+}
+
 CopyHooks MakeCopyHooks(Installer& installer) {
   CopyHooks hooks;
+  // The copy engine's own questions: the drive, then the library's default
+  // directory below it, without the rights probe.
+  hooks.askInstallationTarget = [&installer](std::int64_t required, bool measuring) {
+    InstallContext context = MakeInstallContext(installer);
+    TargetQuestions questions = MakeTargetQuestions(installer, context);
+    CopyRunStates& runs = installer.systemValues.runState.copyRuns;
+    if (installer.install.library.Header().driveRequirement == kRequireFixedDrive) {
+      installer.install.driveOptions |= drive_option::kRequireFixed;
+    }
+    runs.determineDriveInProgress = true;
+    AskInstallationDrive(questions, required, kCentred, 3);
+    runs.determineDriveInProgress = false;
+    const std::string& name = installer.install.library.Header().defaultDirectory;
+    if (!name.empty()) installer.builtIns.installationDirectory = PathIn(installer.builtIns.installationDirectory, name);
+    installer.install.driveOptions |= drive_option::kNoRightsCheck;
+    runs.determineDirectoryInProgress = true;
+    AskInstallationDirectory(questions, installer.builtIns.installationDirectory, required, kCentred, measuring ? 3 : 8);
+    runs.determineDirectoryInProgress = false;
+    return true;
+  };
   hooks.queueSizeChanged = [&installer](std::int64_t size) { NoteQueueSize(installer, size); };
   return hooks;
 }

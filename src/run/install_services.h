@@ -9,6 +9,7 @@
 
 #include "install/copy_engine.h"
 #include "install/install_context.h"
+#include "install/target_choice.h"
 
 namespace qm {
 
@@ -27,6 +28,9 @@ void LoadLibraryAtStart(Installer& installer);
 bool EnsureLibrary(Installer& installer, InstallContext& context);
 
 CopyHooks MakeCopyHooks(Installer& installer);
+
+// The drive and directory questions of this run.
+TargetQuestions MakeTargetQuestions(Installer& installer, InstallContext& context);
 
 // QUESIZE follows the queue.
 void NoteQueueSize(Installer& installer, std::int64_t size);

@@ -31,6 +31,7 @@ struct RunSettings {
   std::string logFileName;          // SetLogFileTo; empty: the default name in the installation directory
   int maximumMenuLength = kDefaultMenuLength;    // SetMaximumMenuLengthTo, 1 to 22
   bool readOnlyInquiry = true;      // SetReadOnlyInquiry: ask before a read-only file is replaced or deleted
+  bool directoryInquiry = true;     // DirectoryInquiry: kept, and saved around nested runs
 };
 
 }  // namespace qm

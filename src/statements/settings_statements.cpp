@@ -191,6 +191,7 @@ NestedRunSettings SaveNestedRunSettings(const Installer& installer) {
   saved.oneMoment = installer.ui.settings.oneMoment;
   saved.sound = installer.sound;
   saved.maximumMenuLength = installer.runSettings.maximumMenuLength;
+  saved.directoryInquiry = installer.runSettings.directoryInquiry;
   return saved;
 }
 
@@ -211,6 +212,7 @@ void RestoreNestedRunSettings(Installer& installer, const NestedRunSettings& sav
   installer.sound = saved.sound;
   installer.ui.settings.sound = saved.sound;
   installer.runSettings.maximumMenuLength = saved.maximumMenuLength;
+  installer.runSettings.directoryInquiry = saved.directoryInquiry;
 }
 
 std::function<std::function<void()>()> NestedRunSettingsSaver(Installer& installer) {

@@ -85,6 +85,7 @@ struct NestedRunSettings {
   bool oneMoment = true;
   bool sound = true;
   int maximumMenuLength = kDefaultMenuLength;
+  bool directoryInquiry = true;
 };
 
 NestedRunSettings SaveNestedRunSettings(const Installer& installer);

@@ -12,6 +12,7 @@
 #include "statements/prompt_statements.h"
 #include "statements/queue_statements.h"
 #include "statements/settings_statements.h"
+#include "statements/target_statements.h"
 #include "statements/text_line_statements.h"
 #include "statements/variable_statements.h"
 
@@ -32,6 +33,7 @@ void RegisterStatements(StatementTable& table) {
   RegisterQueueStatements(table);
   RegisterCopyStatements(table);
   RegisterMediaStatements(table);
+  RegisterTargetStatements(table);
 }
 
 }  // namespace qm
