@@ -6,11 +6,13 @@
 #include "base/ascii_text.h"
 #include "base/run_end.h"
 #include "install/backup_name.h"
+#include "install/copy_questions.h"
 #include "install/copy_window.h"
 #include "install/directory_path.h"
 #include "install/file_queue.h"
 #include "install/install_log.h"
 #include "install/library_volumes.h"
+#include "install/pending_target.h"
 #include "library/member_unpack.h"
 #include "machine/presenter.h"
 #include "machine/scoped_handle.h"
@@ -92,33 +94,6 @@ std::optional<std::uint32_t> FileSize(DosFileSystem& files, const std::string& p
   if (!end) return std::nullopt;
   return *end;
 }
-
-// The temporary file a member is unpacked into: deleted unless it was
-// moved onto the target, also when the run ends inside the unpack.
-class PendingTarget {
- public:
-  PendingTarget(DosFileSystem& files, UniqueFile file) : files_(files), handle_(files, file.handle), path_(std::move(file.path)) {}
-  ~PendingTarget() {
-    handle_.Close();
-    if (!path_.empty()) files_.Delete(path_);
-  }
-  PendingTarget(const PendingTarget&) = delete;
-  PendingTarget& operator=(const PendingTarget&) = delete;
-
-  DosHandle Handle() const { return handle_.Get(); }
-  bool CloseFile() { return handle_.Close(); }
-  // Moves the finished file onto target; false leaves it to be deleted.
-  bool MoveTo(const std::string& target) {
-    if (files_.Rename(path_, target) != DosError::kNone) return false;
-    path_.clear();
-    return true;
-  }
-
- private:
-  DosFileSystem& files_;
-  ScopedHandle handle_;
-  std::string path_;
-};
 
 }  // namespace
 
@@ -334,17 +309,8 @@ bool CopyEngine::DecideReplacement(Run& run, std::size_t r, const std::string& t
 }
 
 bool CopyEngine::CheckInterruption(Run& run) {
-  PromptSettings& settings = context_.prompts.Settings();
-  if (!settings.allowExit || (run.options & copy_option::kNoInterruption) != 0) return false;
-  KeyReader& keys = context_.prompts.Keys();
-  if (!keys.KeyAvailable()) return false;
-  const std::uint16_t key = keys.ReadKey(false);
-  if (key == key::kCtrlX) {
-    context_.prompts.ConfirmExit();
-    return false;
-  }
-  const std::vector<std::string> lines = context_.catalog.GetMessageLines(copy_message::kStopInstalling, 70);
-  if (context_.prompts.AskYesNo(kCentred, kCentred, "NONE", lines)) run.userAborted = true;
+  if ((run.options & copy_option::kNoInterruption) != 0) return false;
+  if (AskStopOnKey(context_)) run.userAborted = true;
   return run.userAborted;
 }
 
@@ -368,11 +334,7 @@ bool CopyEngine::CopyMember(Run& run, std::size_t r, const std::string& target, 
   bool writeFailed = false;
   auto writer = [&](const std::uint8_t* data, std::size_t count) {
     if (freeBytes < static_cast<std::int64_t>(count) && !abandoned) {
-      std::vector<std::string> lines = context_.catalog.GetMessageLines(copy_message::kDiskFull, 70, {std::string(1, drive)});
-      for (std::string& line : context_.catalog.GetMessageLines(copy_message::kContinueInstalling, 70)) {
-        lines.push_back(std::move(line));
-      }
-      if (!context_.prompts.AskYesNo(kCentred, kCentred, "NONE", lines)) context_.reporter.AbortInstallation(false);
+      AskGoOnAfterFullDisk(context_, drive);
       abandoned = true;
       return;
     }

@@ -3,9 +3,11 @@
 #include "statements/beep_delay.h"
 #include "statements/builtin_assignments.h"
 #include "statements/control_flow.h"
+#include "statements/copy_files_statements.h"
 #include "statements/copy_statements.h"
 #include "statements/counters.h"
 #include "statements/dialog_statement.h"
+#include "statements/file_statements.h"
 #include "statements/media_statements.h"
 #include "statements/menu_statement.h"
 #include "statements/message_statements.h"
@@ -32,8 +34,10 @@ void RegisterStatements(StatementTable& table) {
   RegisterControlFlowStatements(table);
   RegisterQueueStatements(table);
   RegisterCopyStatements(table);
+  RegisterCopyFilesStatements(table);
   RegisterMediaStatements(table);
   RegisterTargetStatements(table);
+  RegisterFileStatements(table);
 }
 
 }  // namespace qm

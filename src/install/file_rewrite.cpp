@@ -1,0 +1,90 @@
+#include "install/file_rewrite.h"
+
+#include <vector>
+
+#include "machine/scoped_handle.h"
+
+namespace qm {
+namespace {
+
+// A free name in folder: a unique file is made there and deleted again.
+std::optional<std::string> FreeName(DosFileSystem& files, const std::string& folder) {
+  DosResult<UniqueFile> made = files.CreateUnique(folder);
+  if (!made) return std::nullopt;
+  files.Close(made->handle);
+  if (files.Delete(made->path) != DosError::kNone) return std::nullopt;
+  return made->path;
+}
+
+bool WriteTo(DosFileSystem& files, DosHandle handle, std::span<const std::uint8_t> bytes) {
+  ScopedHandle file(files, handle);
+  while (!bytes.empty()) {
+    DosResult<std::size_t> wrote = files.Write(file.Get(), bytes);
+    if (!wrote || *wrote == 0) return false;
+    bytes = bytes.subspan(*wrote);
+  }
+  return file.Close();
+}
+
+}  // namespace
+
+bool WriteWholeFile(DosFileSystem& files, std::string_view path, std::span<const std::uint8_t> bytes) {
+  DosResult<std::string> full = files.TrueName(path);
+  if (!full) return false;
+  const std::size_t slash = full->rfind('\\');
+  if (slash == std::string::npos || slash + 1 == full->size()) return false;
+  const std::string folder = full->substr(0, slash + 1);
+  DosResult<UniqueFile> temporary = files.CreateUnique(folder);
+  if (!temporary) return false;
+  const std::string written = temporary->path;
+  if (!WriteTo(files, temporary->handle, bytes)) {
+    files.Delete(written);
+    return false;
+  }
+  if (!files.GetAttributes(*full)) {
+    if (files.Rename(written, *full) == DosError::kNone) return true;
+    files.Delete(written);
+    return false;
+  }
+  // The old file steps aside under a free name until the new one is in place.
+  const std::optional<std::string> aside = FreeName(files, folder);
+  if (!aside || files.Rename(*full, *aside) != DosError::kNone) {
+    files.Delete(written);
+    return false;
+  }
+  if (files.Rename(written, *full) != DosError::kNone) {
+    files.Rename(*aside, *full);
+    files.Delete(written);
+    return false;
+  }
+  files.SetAttributes(*aside, 0);
+  files.Delete(*aside);
+  return true;
+}
+
+std::optional<std::string> ReadWholeFile(DosFileSystem& files, std::string_view path, std::uint32_t limit,
+                                         bool& tooLarge) {
+  tooLarge = false;
+  DosResult<DosHandle> opened = files.Open(path, DosAccess::kRead);
+  if (!opened) return std::nullopt;
+  ScopedHandle file(files, *opened);
+  DosResult<std::uint32_t> size = files.Seek(file.Get(), 0, DosSeek::kFromEnd);
+  if (!size) return std::nullopt;
+  if (*size >= limit) {
+    tooLarge = true;
+    return std::nullopt;
+  }
+  if (!files.Seek(file.Get(), 0, DosSeek::kFromStart)) return std::nullopt;
+  std::vector<std::uint8_t> buffer(*size);
+  std::size_t filled = 0;
+  while (filled < buffer.size()) {
+    DosResult<std::size_t> read = files.Read(file.Get(), std::span<std::uint8_t>(buffer).subspan(filled));
+    if (!read) return std::nullopt;
+    if (*read == 0) break;
+    filled += *read;
+  }
+  if (filled != buffer.size()) return std::nullopt;
+  return std::string(buffer.begin(), buffer.end());
+}
+
+}  // namespace qm
