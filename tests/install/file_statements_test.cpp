@@ -400,8 +400,9 @@ TEST_F(FileRun, ChangeDirectoryToAMissingDriveIsError216) {
 // ---- SetFileAttrTo ----
 
 TEST_F(FileRun, SetFileAttrToSetsTheHostAttributes) {
-  const std::pair<std::string, std::uint8_t> cases[] = {{"21", 0x21}, {"07", 0x07}, {"0", 0x00}, {"2a", 0x22}};
+  const std::pair<std::string, std::uint8_t> cases[] = {{"21", 0x21}, {"07", 0x07}, {"0", 0x00}, {"a1", 0x21}, {"2A", 0x20}};
   for (const auto& [digits, attributes] : cases) {
+    // 2A holds the volume bit, which no file takes.
     SCOPED_TRACE(digits);
     Machine();
     Put('C', "APP/F.TXT", "f");
@@ -451,6 +452,7 @@ TEST_F(FileRun, AppendFileAddsEachLineAsALineOfItsOwn) {
   for (const AppendCase& c : cases) {
     SCOPED_TRACE(c.title);
     Machine();
+    ASSERT_EQ(Files().MakeDirectory("C:\\APP"), DosError::kNone);
     if (c.before) Put('C', "APP/LIST.TXT", *c.before);
     std::vector<std::string> lines = {"[InstallationDirectory] := C:\\APP", "AppendFile C:\\APP\\\\LIST.TXT"};
     lines.insert(lines.end(), c.lines.begin(), c.lines.end());
@@ -601,7 +603,7 @@ TEST_F(FileRun, BrowseFileCornersNarrowTheView) {
 
 TEST_F(FileRun, BrowseFileBadPositionsAreError13) {
   for (const std::string statement : {"BrowseFile @xy(81,1) C:\\READ.ME", "BrowseFile MaxXY(10,10) C:\\READ.ME",
-                                      "BrowseFile @xy(10 C:\\READ.ME"}) {
+                                      "BrowseFile @xy(10) C:\\READ.ME", "BrowseFile @xy(0,5) C:\\READ.ME"}) {
     SCOPED_TRACE(statement);
     Machine();
     Put('C', "READ.ME", "text");
