@@ -95,15 +95,16 @@ class Questions {
     return c_.catalog.GetMessage(target_message::kSpaceNeeded, {std::to_string(required)});
   }
 
-  // The drive menu: the letter chosen, or nothing after Esc.
+  // The drive menu's entries, and the menu: the letter chosen, or nothing
+  // after Esc.
+  std::vector<std::string> Entries(std::int64_t required);
   std::optional<char> DriveMenu(std::int64_t required, int column, int row);
 
   TargetQuestions& q_;
   InstallContext& c_;
 };
 
-std::optional<char> Questions::DriveMenu(std::int64_t required, int column, int row) {
-  c_.prompts.ShowOneMoment(true);
+std::vector<std::string> Questions::Entries(std::int64_t required) {
   std::vector<std::string> items;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const DriveRow drive = Row(letter);
@@ -148,6 +149,12 @@ std::optional<char> Questions::DriveMenu(std::int64_t required, int column, int 
     if (greyable && !adequate && !Has(drive_option::kNoGray)) item += kGreyMark;
     items.push_back(std::move(item));
   }
+  return items;
+}
+
+std::optional<char> Questions::DriveMenu(std::int64_t required, int column, int row) {
+  c_.prompts.ShowOneMoment(true);
+  const std::vector<std::string> items = Entries(required);
   c_.prompts.ShowOneMoment(false);
   if (items.empty()) {
     c_.prompts.ShowPressKeyBox(kCentred, kCentred, "NONE", Lines(kNoSuitableDriveMessage));
@@ -165,6 +172,10 @@ std::optional<char> Questions::DriveMenu(std::int64_t required, int column, int 
 }
 
 }  // namespace
+
+std::vector<std::string> DriveMenuEntries(TargetQuestions& questions, std::int64_t requiredSpace) {
+  return Questions(questions).Entries(requiredSpace);
+}
 
 bool ApplyDriveOption(std::uint16_t& options, std::string_view word) {
   for (const OptionWord& option : kOptionWords) {

@@ -63,6 +63,12 @@ struct TargetQuestions {
   MenuHooks menuHooks;
 };
 
+// The drive menu's entries for the options in force: "C:  a local fixed
+// drive  (N bytes available)", ending in the grey mark FFh when the drive
+// has no more than the required space; a removable drive's entry has no
+// space and is never grey.
+std::vector<std::string> DriveMenuEntries(TargetQuestions& questions, std::int64_t requiredSpace);
+
 // AskInstallationDrive: the first character of [InstallationDirectory]
 // becomes the chosen drive.
 void AskInstallationDrive(TargetQuestions& questions, std::int64_t requiredSpace, int column, int row);

@@ -134,5 +134,37 @@ TEST_F(EndToEnd, TheKeyScriptAnswersTheReplacementQuestion) {
   EXPECT_EQ(logged.find("A.TXT"), std::string::npos);
 }
 
+// The drive and directory questions, answered from the key script, then the
+// file statements and a plain copy on the chosen directory.
+TEST_F(EndToEnd, TheUserChoosesTheTargetAndTheScriptWorksOnIt) {
+  WriteFile(root_ / "source" / "files" / "APP.EXE", "app");
+  WriteFile(root_ / "source" / "manifest.toml",
+            "[library]\nname = \"ONE\"\ntitle = \"One\"\n\n[[member]]\nsource = \"files/*\"\n");
+  ASSERT_EQ(RunIn(root_, QUILLMAR_MAKE_PATH,
+                  {"build-library", (root_ / "source" / "manifest.toml").string(), "-o", (root_ / "out").string()})
+                .exitCode,
+            0);
+  WriteFile(root_ / "product" / "EXTRA" / "NOTE.TXT", "note");
+  Bundle(Lines({"ClearScreen", "DetermineInstallationDrive RequireFixed AllowSingleSelection",
+                "DetermineInstallationDirectory C:\\GAMES\\ONE", "QueAllFiles", "GetQuedFiles",
+                "CopyFiles from A:\\EXTRA to [InstallationDirectory]\\DOCS quietly", "*.TXT", "EndCopyFiles",
+                "RenameFile [InstallationDirectory]\\DOCS\\NOTE.TXT TO README.TXT",
+                "CreateDirectoryIfNecessary [InstallationDirectory]\\EMPTY", "DeleteDirectory [InstallationDirectory]\\EMPTY",
+                "[QUILLMARExitCode] := 9"}),
+         root_ / "out" / "ONE.PVL");
+  const fs::path log = root_ / "screens.txt";
+  // Enter takes C: in the one-entry menu and the proposed directory.
+  const Outcome run = RunSetup({"--keys", "Enter Enter", "--screen-log", log.string()});
+  EXPECT_EQ(run.exitCode, 9) << run.out << run.err << ReadFile(log);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadFile(root_ / "drive_c" / "GAMES" / "ONE" / "APP.EXE"), "app");
+  EXPECT_EQ(ReadFile(root_ / "drive_c" / "GAMES" / "ONE" / "DOCS" / "README.TXT"), "note");
+  EXPECT_FALSE(fs::exists(root_ / "drive_c" / "GAMES" / "ONE" / "DOCS" / "NOTE.TXT"));
+  EXPECT_FALSE(fs::exists(root_ / "drive_c" / "GAMES" / "ONE" / "EMPTY"));
+  EXPECT_TRUE(testing::ShownInOrder(ReadFile(log), "SELECT A DRIVE FOR INSTALLATION\n"
+                                                   "PLEASE CHOOSE YOUR INSTALLATION DIRECTORY"))
+      << ReadFile(log);
+}
+
 }  // namespace
 }  // namespace qm::install_test

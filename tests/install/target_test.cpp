@@ -5,6 +5,8 @@
 
 #include "install/scratch_directory.h"
 #include "install/target_choice.h"
+#include "run/install_services.h"
+#include "run/installer.h"
 #include "screen_dumps.h"
 
 namespace qm::install_test {
@@ -96,6 +98,31 @@ TEST_F(TargetRun, ABadPathIsAskedAgain) {
   Machine("Home Del Del Del \"GAMES\" Enter Enter Home \"C:\\\\GAMES\" Enter");
   EXPECT_EQ(DirectoryAfter({"DetermineInstallationDirectory C:\\X"}), "C:\\GAMES");
   EXPECT_TRUE(Shown("Please choose a full path (include \":\\\")."));
+}
+
+// The drive menu's entries, read in a run: a fixed drive without the space
+// is greyed (FFh at the end), a removable one never, and NoGray greys none.
+TEST_F(TargetRun, ARemovableEntryIsNeverGreyAndNoGrayGreysNone) {
+  TestDriveSpec c{'C'};
+  c.capacity = 1048576;
+  Machine("", {TestDriveSpec{'A', DriveKind::kFloppy}, c, TestDriveSpec{'D'}});
+  std::vector<std::vector<std::string>> entries;
+  onBeep_ = [&entries](Installer& installer) {
+    InstallContext context = MakeInstallContext(installer);
+    TargetQuestions questions = MakeTargetQuestions(installer, context);
+    entries.push_back(DriveMenuEntries(questions, 5000000));
+    installer.install.driveOptions = drive_option::kNoGray;
+    entries.push_back(DriveMenuEntries(questions, 5000000));
+  };
+  Product("Beep\r\n");
+  EXPECT_EQ(Run(), 31);
+  ASSERT_EQ(entries.size(), 2u);
+  ASSERT_EQ(entries[0].size(), 3u);
+  EXPECT_EQ(entries[0][0], "A:  a removeable drive");
+  EXPECT_TRUE(entries[0][1].starts_with("C:  a local fixed drive  (")) << entries[0][1];
+  EXPECT_EQ(entries[0][1].back(), '\xFF');
+  EXPECT_NE(entries[0][2].back(), '\xFF');  // D: has the host's space
+  for (const std::string& entry : entries[1]) EXPECT_NE(entry.back(), '\xFF') << entry;
 }
 
 TEST(DriveOptions, NoCreateClearsNoRightsCheckOnlyWhenItComesAfter) {
