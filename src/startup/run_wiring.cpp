@@ -5,6 +5,7 @@
 
 #include "run/arithmetic.h"
 #include "install/file_queue.h"
+#include "install/scratch_directory.h"
 #include "library/find_member.h"
 #include "run/install_services.h"
 #include "run/installer.h"
@@ -129,6 +130,9 @@ void ConnectInstall(Installer& installer) {
       if (MemberNameMatches(name, library.Member(r).name)) return true;
     }
     return false;
+  };
+  hooks.probeWriteRights = [&installer](std::string_view directory) {
+    return ProbeWriteRights(installer.machine.Files(), directory);
   };
   hooks.provideScratchDirectory = [&installer](std::uint32_t bytes) -> std::optional<std::string> {
     InstallContext context = MakeInstallContext(installer);

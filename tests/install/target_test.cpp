@@ -146,6 +146,16 @@ TEST_F(TargetRun, TheWriteProbeLeavesOnlyWhatExisted) {
   EXPECT_EQ(HostNames('C', "A"), std::vector<std::string>{"KEEP.TXT"});
 }
 
+// A directory that does not exist is allowable when the probe can make it
+// and write there; the probe leaves nothing behind.
+TEST_F(TargetRun, DirectoryAllowableProbesAMissingDirectory) {
+  Machine();
+  Product("If DIRECTORYALLOWABLE C:\\NEW\\SUB\r\nBeep\r\nEndIf\r\n");
+  EXPECT_EQ(Run(), 31);
+  EXPECT_EQ(seen_.size(), 1u) << Screens();
+  EXPECT_FALSE(HostExists('C', "NEW"));
+}
+
 TEST_F(TargetRun, TheCopyEngineAsksForTheTargetWhenTheScriptDidNot) {
   // C: is the second entry of the drive menu, after A:.
   Machine("Down Enter Enter", {TestDriveSpec{'A', DriveKind::kFloppy}, TestDriveSpec{'C'}});
