@@ -1,6 +1,7 @@
 #include "run/install_services.h"
 
 #include "base/run_end.h"
+#include "base/scoped_flag.h"
 #include "install/directory_path.h"
 #include "library/library_header.h"
 #include "run/installer.h"
@@ -106,15 +107,15 @@ CopyHooks MakeCopyHooks(Installer& installer) {
     if (installer.install.library.Header().driveRequirement == kRequireFixedDrive) {
       installer.install.driveOptions |= drive_option::kRequireFixed;
     }
-    runs.determineDriveInProgress = true;
-    AskInstallationDrive(questions, required, kCentred, 3);
-    runs.determineDriveInProgress = false;
+    {
+      ScopedFlag running(runs.determineDriveInProgress);
+      AskInstallationDrive(questions, required, kCentred, 3);
+    }
     const std::string& name = installer.install.library.Header().defaultDirectory;
     if (!name.empty()) installer.builtIns.installationDirectory = PathIn(installer.builtIns.installationDirectory, name);
     installer.install.driveOptions |= drive_option::kNoRightsCheck;
-    runs.determineDirectoryInProgress = true;
+    ScopedFlag running(runs.determineDirectoryInProgress);
     AskInstallationDirectory(questions, installer.builtIns.installationDirectory, required, kCentred, measuring ? 3 : 8);
-    runs.determineDirectoryInProgress = false;
     return true;
   };
   hooks.queueSizeChanged = [&installer](std::int64_t size) { NoteQueueSize(installer, size); };

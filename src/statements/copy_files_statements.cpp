@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/ascii_text.h"
+#include "base/scoped_flag.h"
 #include "install/directory_path.h"
 #include "install/plain_copy.h"
 #include "run/install_services.h"
@@ -38,18 +39,6 @@ std::vector<PatternLine> TakeBlock(InterpreterState& state) {
   state.current = index < list.size() ? index : list.size() - 1;
   return lines;
 }
-
-// COPYFILESINPROGRESS while the block runs, on every way out.
-class InProgress {
- public:
-  explicit InProgress(bool& flag) : flag_(flag) { flag_ = true; }
-  ~InProgress() { flag_ = false; }
-  InProgress(const InProgress&) = delete;
-  InProgress& operator=(const InProgress&) = delete;
-
- private:
-  bool& flag_;
-};
 
 // The first word of text from at; at moves past it and the blanks after it.
 std::string NextWord(std::string_view text, std::size_t& at) {
@@ -105,7 +94,7 @@ void CopyFilesStatement(Installer& installer) {
   const int line = installer.ReportLine();
   std::string text(state.HasArgument(1) ? TrimBlanksAndTabs(state.Argument(1)) : std::string_view());
   const std::vector<PatternLine> patterns = TakeBlock(state);
-  InProgress inProgress(installer.systemValues.runState.copyRuns.copyFilesInProgress);
+  ScopedFlag inProgress(installer.systemValues.runState.copyRuns.copyFilesInProgress);
   const std::uint32_t ended = installer.controlFlow.endedRuns;
   const auto abandoned = [&installer, ended] { return installer.controlFlow.endedRuns != ended; };
 

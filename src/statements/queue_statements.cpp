@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/ascii_text.h"
+#include "base/scoped_flag.h"
 #include "install/copy_engine.h"
 #include "install/copy_window.h"
 #include "install/file_queue.h"
@@ -210,11 +211,7 @@ void GetQuedFilesStatement(Installer& installer) {
     installer.reporter.ReportError(error, context.line);
     return;
   }
-  struct Running {
-    bool& flag;
-    explicit Running(bool& f) : flag(f) { flag = true; }
-    ~Running() { flag = false; }
-  } running(installer.systemValues.runState.copyRuns.getQuedFilesInProgress);
+  ScopedFlag running(installer.systemValues.runState.copyRuns.getQuedFilesInProgress);
   CopyEngine engine(context, installer.install, MakeCopyHooks(installer));
   engine.Install(*options);
 }

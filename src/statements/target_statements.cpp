@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/ascii_text.h"
+#include "base/scoped_flag.h"
 #include "install/target_choice.h"
 #include "run/install_services.h"
 #include "run/installer.h"
@@ -60,18 +61,6 @@ TargetArguments ReadArguments(Installer& installer, int defaultRow, bool directo
   return arguments;
 }
 
-// Sets a flag for the length of a question, also when the run ends inside it.
-class InProgress {
- public:
-  explicit InProgress(bool& flag) : flag_(flag) { flag_ = true; }
-  ~InProgress() { flag_ = false; }
-  InProgress(const InProgress&) = delete;
-  InProgress& operator=(const InProgress&) = delete;
-
- private:
-  bool& flag_;
-};
-
 }  // namespace
 
 void DetermineInstallationDriveStatement(Installer& installer) {
@@ -82,7 +71,7 @@ void DetermineInstallationDriveStatement(Installer& installer) {
   }
   InstallContext context = MakeInstallContext(installer);
   TargetQuestions questions = MakeTargetQuestions(installer, context);
-  InProgress running(installer.systemValues.runState.copyRuns.determineDriveInProgress);
+  ScopedFlag running(installer.systemValues.runState.copyRuns.determineDriveInProgress);
   AskInstallationDrive(questions, arguments.required, arguments.column, arguments.row);
 }
 
@@ -94,7 +83,7 @@ void DetermineInstallationDirectoryStatement(Installer& installer) {
   }
   InstallContext context = MakeInstallContext(installer);
   TargetQuestions questions = MakeTargetQuestions(installer, context);
-  InProgress running(installer.systemValues.runState.copyRuns.determineDirectoryInProgress);
+  ScopedFlag running(installer.systemValues.runState.copyRuns.determineDirectoryInProgress);
   AskInstallationDirectory(questions, arguments.proposal, arguments.required, arguments.column, arguments.row);
 }
 
