@@ -17,12 +17,6 @@ constexpr DosDateTime kSourceStamp{DosDate(2001, 10, 5), DosTime(23, 43, 24)};
 
 class CopyFilesRun : public InstallRun {
  protected:
-  int RunLines(const std::vector<std::string>& lines, const std::string& directory = "C:\\APP") {
-    std::string script = Lines({"[InstallationDirectory] := " + directory});
-    for (const std::string& line : lines) script += line + "\r\n";
-    Product(script);
-    return Run();
-  }
   bool CopyFilesFlag() const { return copyFilesFlag_; }
   // The screen of the last key wait: a PressAnyKey after the copy.
   std::string LastScreen() const {

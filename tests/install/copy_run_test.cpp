@@ -13,12 +13,6 @@ constexpr DosDateTime kOlder{DosDate(1993, 1, 2), DosTime(8, 0, 0)};
 
 class CopyRun : public InstallRun {
  protected:
-  int RunLines(const std::vector<std::string>& lines, const std::string& directory = "C:\\APP") {
-    std::string script = Lines({"[InstallationDirectory] := " + directory});
-    for (const std::string& line : lines) script += line + "\r\n";
-    Product(script);
-    return Run();
-  }
 };
 
 TEST_F(CopyRun, MembersKeepTheirStampsAndAttributes) {

@@ -161,6 +161,13 @@ class InstallRun : public ::testing::Test {
   void Product(const std::string& script) {
     Put('C', "PRODUCT/SETUP.EXE", testing::InstallerFile(testing::EnglishModule(), script));
   }
+  // The lines as the script after "[InstallationDirectory] := directory", run.
+  int RunLines(const std::vector<std::string>& lines, const std::string& directory = "C:\\APP") {
+    std::string script = Lines({"[InstallationDirectory] := " + directory});
+    for (const std::string& line : lines) script += line + "\r\n";
+    Product(script);
+    return Run();
+  }
   void Library(const std::vector<Member>& members, LibraryHeader header = Header()) {
     Put('C', "PRODUCT/TEST.PVL", PvlLibrary(members, std::move(header)));
   }
