@@ -6,6 +6,7 @@
 
 #include "base/ascii_text.h"
 #include "base/scoped_flag.h"
+#include "statements/block_lines.h"
 #include "install/directory_path.h"
 #include "install/plain_copy.h"
 #include "run/install_services.h"
@@ -19,24 +20,11 @@ namespace {
 constexpr int kBadDirectories = 11;  // CopyFiles: "from" or "to" missing or misplaced
 constexpr int kBadItem = 116;        // a pattern line's "as", CopyTree's items
 
-struct PatternLine {
-  std::string text;  // unexpanded
-  int line = 0;      // 1-based
-};
-
 // The pattern lines between CopyFiles and EndCopyFiles; the loop goes on
 // after EndCopyFiles.
-std::vector<PatternLine> TakeBlock(InterpreterState& state) {
-  std::vector<PatternLine> lines;
-  if (state.list == nullptr) return lines;
-  const StatementList& list = *state.list;
-  std::size_t index = state.current + 1;
-  for (; index < list.size() && list[index].opcode != op::kEndCopyFiles; ++index) {
-    if (list[index].opcode == kOpBlockContent && list[index].text) {
-      lines.push_back(PatternLine{*list[index].text, list[index].line + 1});
-    }
-  }
-  state.current = index < list.size() ? index : list.size() - 1;
+std::vector<BlockLine> BlockLines(InterpreterState& state) {
+  std::vector<BlockLine> lines = TakeBlock(state, op::kEndCopyFiles);
+  std::erase_if(lines, [](const BlockLine& line) { return line.opcode != kOpBlockContent; });
   return lines;
 }
 
@@ -93,7 +81,7 @@ void CopyFilesStatement(Installer& installer) {
   InterpreterState& state = installer.interpreterState;
   const int line = installer.ReportLine();
   std::string text(state.HasArgument(1) ? TrimBlanksAndTabs(state.Argument(1)) : std::string_view());
-  const std::vector<PatternLine> patterns = TakeBlock(state);
+  const std::vector<BlockLine> patterns = BlockLines(state);
   ScopedFlag inProgress(installer.systemValues.runState.copyRuns.copyFilesInProgress);
   const std::uint32_t ended = installer.controlFlow.endedRuns;
   const auto abandoned = [&installer, ended] { return installer.controlFlow.endedRuns != ended; };
@@ -158,7 +146,7 @@ void CopyFilesStatement(Installer& installer) {
     window.WriteWindowText(context.catalog.GetMessage(kCopyingFrom, {source, target}) + "\n");
     installer.machine.Present();
   }
-  for (const PatternLine& pattern : patterns) {
+  for (const BlockLine& pattern : patterns) {
     std::string expanded = pattern.text;
     installer.values.line = pattern.line;
     if (ExpandText(installer.values, expanded) != ExpandStatus::kOk) {

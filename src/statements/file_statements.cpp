@@ -60,19 +60,6 @@ std::string NormalisedPath(std::string_view text) {
   return path;
 }
 
-std::vector<BlockLine> TakeBlock(Installer& installer, std::int16_t closer) {
-  InterpreterState& state = installer.interpreterState;
-  std::vector<BlockLine> lines;
-  if (state.list == nullptr || state.current >= state.list->size()) return lines;
-  const StatementList& list = *state.list;
-  std::size_t index = state.current + 1;
-  for (; index < list.size() && list[index].opcode != closer; ++index) {
-    if (list[index].text) lines.push_back(BlockLine{*list[index].text, list[index].line + 1});
-  }
-  state.current = index < list.size() ? index : list.size() - 1;
-  return lines;
-}
-
 void DeleteFilesStatement(Installer& installer) {
   const int line = installer.ReportLine();
   std::string text(TrimBlanksAndTabs(installer.interpreterState.Argument(1)));

@@ -5,20 +5,17 @@
 #include <string_view>
 #include <vector>
 
-namespace qm {
+#include "run/installer.h"
+#include "statements/block_lines.h"
 
-class Installer;
+namespace qm {
 
 // One backslash between components, blanks at either end removed.
 std::string NormalisedPath(std::string_view text);
 
-struct BlockLine {
-  std::string text;  // as written, not expanded
-  int line = 0;      // 1-based script line
-};
-
-// The lines between the current statement and closer; the run goes on after
-// the closer.
-std::vector<BlockLine> TakeBlock(Installer& installer, std::int16_t closer);
+// The block's lines, the interpreter moved past its closer.
+inline std::vector<BlockLine> TakeBlock(Installer& installer, std::int16_t closer) {
+  return TakeBlock(installer.interpreterState, closer);
+}
 
 }  // namespace qm

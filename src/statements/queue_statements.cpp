@@ -4,6 +4,7 @@
 
 #include "base/ascii_text.h"
 #include "base/scoped_flag.h"
+#include "statements/block_lines.h"
 #include "install/copy_engine.h"
 #include "install/copy_window.h"
 #include "install/file_queue.h"
@@ -25,33 +26,18 @@ std::vector<std::string_view> WordsFrom(const InterpreterState& state, int n) {
   return words;
 }
 
-// The lines between the current statement and its closer; the loop goes on
+// The block's lines expanded and trimmed, empty ones left out; the loop goes on
 // after the closer.
 std::vector<std::string> BlockLines(Installer& installer, std::int16_t closer) {
-  InterpreterState& state = installer.interpreterState;
   std::vector<std::string> lines;
-  if (state.list == nullptr) return lines;
-  const StatementList& list = *state.list;
-  std::size_t index = state.current + 1;
-  for (; index < list.size() && list[index].opcode != closer; ++index) {
-    if (!list[index].text) continue;
-    std::string text = *list[index].text;
-    installer.values.line = list[index].line + 1;
+  for (const BlockLine& block : TakeBlock(installer.interpreterState, closer)) {
+    std::string text = block.text;
+    installer.values.line = block.line;
     if (ExpandText(installer.values, text) != ExpandStatus::kOk) continue;
     std::string_view trimmed = TrimBlanksAndTabs(text);
     if (!trimmed.empty()) lines.emplace_back(trimmed);
   }
-  state.current = index < list.size() ? index : list.size() - 1;
   return lines;
-}
-
-// The block is passed over without looking at its lines.
-void SkipBlock(Installer& installer, std::int16_t closer) {
-  InterpreterState& state = installer.interpreterState;
-  if (state.list == nullptr) return;
-  std::size_t index = state.current + 1;
-  while (index < state.list->size() && (*state.list)[index].opcode != closer) ++index;
-  state.current = index < state.list->size() ? index : state.list->size() - 1;
 }
 
 // A group number: digits up to the end or a blank; nothing otherwise.
@@ -108,7 +94,7 @@ std::optional<std::uint8_t> ReadCopyOptions(std::string_view text, int& error) {
 void QueFilesStatement(Installer& installer) {
   InstallState& install = installer.install;
   if (install.library.queue.allQueued) {
-    SkipBlock(installer, op::kEndQueFiles);
+    TakeBlock(installer.interpreterState, op::kEndQueFiles);
     return;
   }
   InstallContext context = MakeInstallContext(installer);
@@ -169,7 +155,7 @@ void QueAllFilesStatement(Installer& installer) {
 
 void UnQueFilesStatement(Installer& installer) {
   if (installer.install.library.queue.count == 0) {
-    SkipBlock(installer, op::kEndUnQueFiles);
+    TakeBlock(installer.interpreterState, op::kEndUnQueFiles);
     return;
   }
   InstallContext context = MakeInstallContext(installer);
