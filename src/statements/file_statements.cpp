@@ -165,17 +165,21 @@ void CreateFileStatement(Installer& installer) {
   }
 }
 
+namespace {
+
+// "old TO new" of a rename statement; nothing after the report of a bad one.
+std::optional<std::pair<std::string, std::string>> RenameNames(Installer& installer) {
+  std::optional<std::pair<std::string, std::string>> names;
+  if (installer.interpreterState.HasArgument(1)) names = SplitAtTo(NormalisedPath(installer.interpreterState.Argument(1)));
+  if (!names) Report(installer, file_error::kBadArgument);
+  return names;
+}
+
+}  // namespace
+
 void RenameFileStatement(Installer& installer) {
-  if (!installer.interpreterState.HasArgument(1)) {
-    Report(installer, file_error::kBadArgument);
-    return;
-  }
-  const std::optional<std::pair<std::string, std::string>> names =
-      SplitAtTo(NormalisedPath(installer.interpreterState.Argument(1)));
-  if (!names) {
-    Report(installer, file_error::kBadArgument);
-    return;
-  }
+  const std::optional<std::pair<std::string, std::string>> names = RenameNames(installer);
+  if (!names) return;
   const auto& [old, name] = *names;
   // The new name stays in the old file's folder.
   std::string target;
@@ -198,16 +202,8 @@ void RenameFileStatement(Installer& installer) {
 }
 
 void RenameDirectoryStatement(Installer& installer) {
-  if (!installer.interpreterState.HasArgument(1)) {
-    Report(installer, file_error::kBadArgument);
-    return;
-  }
-  const std::optional<std::pair<std::string, std::string>> names =
-      SplitAtTo(NormalisedPath(installer.interpreterState.Argument(1)));
-  if (!names) {
-    Report(installer, file_error::kBadArgument);
-    return;
-  }
+  const std::optional<std::pair<std::string, std::string>> names = RenameNames(installer);
+  if (!names) return;
   if ((installer.machine.DosVersion() & 0xFF) < 3) return;
   installer.machine.Files().Rename(names->first, names->second);
 }
