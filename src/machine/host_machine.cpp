@@ -132,6 +132,11 @@ MachineResult StandUpHostMachine(const HostMachineRequest& request, const HostPl
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fflush(stdout);
   };
+  parts.hostNotices = [](std::string_view text) {
+    std::string utf8 = Cp437ToUtf8(text, Cp437Controls::kKept);
+    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+    std::fflush(stderr);
+  };
   return Machine::Create(std::move(parts));
 }
 

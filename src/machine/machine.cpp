@@ -77,6 +77,7 @@ Machine::Machine(MachineParts& parts)
       clock_(std::move(parts.clock)),
       runner_(parts.runner ? std::move(parts.runner) : std::make_unique<HostProgramRunner>()),
       console_(std::move(parts.console)),
+      hostNotices_(std::move(parts.hostNotices)),
       calendarStart_(parts.config.calendarStart) {
   lastTicks_ = clock_->Ticks();
 }
@@ -270,6 +271,16 @@ void Machine::EmitConsole(std::string_view plain) {
   }
 }
 
+void Machine::HostNotice(std::string_view line) {
+  if (!hostNotices_) return;
+  std::string text = "quillmar: " + std::string(line) + "\n";
+  if (presenter_->OwnsTerminal() && !finished_) {
+    heldNotices_ += text;
+  } else {
+    hostNotices_(text);
+  }
+}
+
 void Machine::Teletype(std::string_view plain) {
   // Text written on the user's screen leaves it the user's screen.
   const bool usersScreen = video_.usersScreen;
@@ -408,6 +419,8 @@ void Machine::Finish(int exitCode) {
   const bool consoleShown = presenter_->Finish(video_, exitCode);
   if (console_ && !consoleShown && !heldConsole_.empty()) console_(heldConsole_);
   heldConsole_.clear();
+  if (hostNotices_ && !heldNotices_.empty()) hostNotices_(heldNotices_);
+  heldNotices_.clear();
 }
 
 void Machine::Beep() {

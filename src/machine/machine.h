@@ -31,6 +31,7 @@ struct MachineParts {
   std::unique_ptr<TickClock> clock;
   std::unique_ptr<ProgramRunner> runner;  // nullptr: the host runner
   ConsoleSink console;                    // empty: the console output is dropped
+  ConsoleSink hostNotices;                // lines for the person at the host; empty: dropped
   DosFileSystemOptions fileOptions;
 };
 
@@ -148,6 +149,11 @@ class Machine {
   // (ESC [ row ; col H) move the cursor and other escape sequences are
   // swallowed, as ANSI.SYS does.
   void ConsoleWrite(std::string_view text);
+  // One line for the person who started the installer, outside the DOS
+  // console (standard error on the host): "quillmar: " + line. Held while the
+  // presenter holds the terminal and handed over after Finish, like the
+  // console's share.
+  void HostNotice(std::string_view line);
 
   // ---- Screen ----
   const VideoMemory& Video() const { return video_; }
@@ -211,6 +217,7 @@ class Machine {
   std::unique_ptr<TickClock> clock_;
   std::unique_ptr<ProgramRunner> runner_;
   ConsoleSink console_;
+  ConsoleSink hostNotices_;
   bool phantomB_ = false;
   bool finished_ = false;
   // The calendar: a fixed start advanced by the tick clock, or the host's time.
@@ -218,6 +225,7 @@ class Machine {
   std::uint32_t lastTicks_ = 0;
   std::uint64_t elapsedTicks_ = 0;
   std::string pendingEscape_;  // an ANSI sequence split across console writes
+  std::string heldNotices_;    // host notices written while the presenter held the terminal
   std::string heldConsole_;    // console text written while the presenter held the terminal
 };
 

@@ -88,6 +88,7 @@ TestMachine::TestMachine(TestMachineOptions options) {
   parts.clock = MakeVirtualTickClock(startTick);
   parts.runner = std::move(options.runner);
   parts.console = [this](std::string_view text) { console_.append(text); };
+  parts.hostNotices = [this](std::string_view text) { diagnostics_ << text; };
   parts.fileOptions = std::move(options.fileOptions);
   MachineResult result = Machine::Create(std::move(parts));
   if (!result.machine) {

@@ -33,6 +33,12 @@ class CompileReporter {
   // never ends the run; the compiler decides that.
   virtual void ReportStatementCompileError(int code, int line) = 0;
 
+  // Where that error stands in the script's own text, called right after it:
+  // the 1-based line of the statement it is about (for a missing EndIf, the
+  // If left open; 0 when no line is concerned) and that statement's text.
+  // The installer turns it into a "FILE:LINE: ..." line for the maker.
+  virtual void LocateCompileError(int /*code*/, int /*sourceLine*/, std::string_view /*statement*/) {}
+
   // After the -L warning (code 246): message 125 without its first two
   // characters, as "\n%s\n", then a wait for a key.
   virtual void ShowBlockKeywordNotice() = 0;

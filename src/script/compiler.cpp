@@ -21,6 +21,15 @@ std::string_view SkipBlanks(std::string_view text) {
 
 std::string_view FirstWord(std::string_view text) { return text.substr(0, text.find(' ')); }
 
+// A compile error as the installer shows it (code, shown line) and where it
+// stands in the script's text.
+void Report(CompileReporter& reporter, int code, int shownLine, int sourceLine, std::string_view statement = {}) {
+  reporter.ReportStatementCompileError(code, shownLine);
+  reporter.LocateCompileError(code, sourceLine, statement);
+}
+
+int Innermost(const std::vector<int>& lines) { return lines.empty() ? 0 : lines.back(); }
+
 struct Classified {
   int opcode;
   std::string_view statement;  // the text from the keyword on
@@ -63,7 +72,7 @@ Classified Classify(std::string_view fullText, ScriptLine& record, CompileState&
   if (state.pendingBlock != ' ') {
     if (match < 0) return {kOpBlockContent, text};
     if (options.warnKeywordsInBlocks && !state.blockKeywordWarned) {
-      reporter.ReportStatementCompileError(compile_error::kKeywordInBlock, record.line + 1);
+      Report(reporter, compile_error::kKeywordInBlock, record.line + 1, record.line + 1, text);
       reporter.ShowBlockKeywordNotice();
       state.blockKeywordWarned = true;
     }
@@ -114,19 +123,19 @@ CompileResult EndChecks(CompileState& state, CompileReporter& reporter, CompileP
     return CompileResult::kErrorsReported;
   }
   if (state.lastOpcode == kOpBlockContent) {
-    reporter.ReportStatementCompileError(kScriptEndsInBlock, state.lastStatementLine + 1);
+    Report(reporter, kScriptEndsInBlock, state.lastStatementLine + 1, state.lastStatementLine + 1);
     return CompileResult::kEndCheckFailed;
   }
   if (state.inCaseDepth != 0) {
-    reporter.ReportStatementCompileError(kInCaseWithoutEnd, state.lastInCaseLine);
+    Report(reporter, kInCaseWithoutEnd, state.lastInCaseLine, state.lastInCaseLine);
     return CompileResult::kEndCheckFailed;
   }
   if (state.ifDepth != 0) {
-    reporter.ReportStatementCompileError(kIfWithoutEndIf, 0);
+    Report(reporter, kIfWithoutEndIf, 0, Innermost(state.openIfLines));
     return CompileResult::kEndCheckFailed;
   }
   if (state.procedureDepth != 0) {
-    reporter.ReportStatementCompileError(kProcedureWithoutEnd, 0);
+    Report(reporter, kProcedureWithoutEnd, 0, Innermost(state.openProcedureLines));
     return CompileResult::kEndCheckFailed;
   }
   progress.Fill();
@@ -215,10 +224,10 @@ CompileResult CompilePass(StatementList& list, CompileState& state, const Compil
     if (opcode == op::kEndModifyStartupCmd) state.flags.bootFiles |= kModifiesStartupCmd;
 
     if (opcode == kOpUnknown) {
-      reporter.ReportStatementCompileError(kUnknownStatement, line);
+      Report(reporter, kUnknownStatement, line, line, text);
       state.errorReported = true;
       if (++state.unknownCount > kUnknownStatementLimit) {
-        reporter.ReportStatementCompileError(kTooManyUnknown, 0);
+        Report(reporter, kTooManyUnknown, 0, line, text);
         return CompileResult::kTooManyUnknown;
       }
     }
@@ -232,39 +241,43 @@ CompileResult CompilePass(StatementList& list, CompileState& state, const Compil
 
     if (opcode == op::kIf) {
       if (state.ifDepth == 255) {
-        reporter.ReportStatementCompileError(kIfTooDeep, line);
+        Report(reporter, kIfTooDeep, line, line, text);
         state.errorReported = true;
       } else {
         ++state.ifDepth;
+        state.openIfLines.push_back(line);
       }
     }
     record.ifDepth = state.ifDepth;
     if (opcode == op::kEndIf) {
       if (state.ifDepth == 0) {
-        reporter.ReportStatementCompileError(kEndIfWithoutIf, line);
+        Report(reporter, kEndIfWithoutIf, line, line, text);
         state.errorReported = true;
       } else {
         --state.ifDepth;
+        if (!state.openIfLines.empty()) state.openIfLines.pop_back();
       }
     }
     if (opcode == op::kProcedure) {
       if (state.procedureDepth == 255) {
-        reporter.ReportStatementCompileError(kProcedureTooDeep, line);
+        Report(reporter, kProcedureTooDeep, line, line, text);
         state.errorReported = true;
       } else {
         ++state.procedureDepth;
+        state.openProcedureLines.push_back(line);
       }
     }
     if (opcode == op::kEndProcedure) {
       if (state.procedureDepth == 0) {
-        reporter.ReportStatementCompileError(kEndProcedureWithoutProcedure, line);
+        Report(reporter, kEndProcedureWithoutProcedure, line, line, text);
         state.errorReported = true;
       } else {
         --state.procedureDepth;
+        if (!state.openProcedureLines.empty()) state.openProcedureLines.pop_back();
       }
     }
     if (opcode == op::kExit && state.procedureDepth == 0) {
-      reporter.ReportStatementCompileError(kExitOutsideProcedure, line);
+      Report(reporter, kExitOutsideProcedure, line, line, text);
       state.errorReported = true;
     }
     if (opcode == op::kInCase) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 #include <string_view>
 
 #include "script/compile_reporter.h"
@@ -56,6 +57,8 @@ struct CompileState {
   std::int16_t inCaseDepth = 0;
   std::uint8_t caseSelector = 0;     // selector of the current InCase branch
   int lastInCaseLine = 0;            // 1-based line of the last InCase
+  std::vector<int> openIfLines;      // 1-based lines of the Ifs still open, innermost last
+  std::vector<int> openProcedureLines;
   int unknownCount = 0;
   bool errorReported = false;
   int lastStatementLine = 0;         // 0-based line of the last line that was not block content

@@ -57,6 +57,12 @@ std::optional<std::uint32_t> FileSize(DosFileSystem& files, DosHandle handle) {
   throw RunEnd{exitCode};
 }
 
+// The host folder behind a DOS path, for notices to the person at the host.
+std::string HostPlace(DosFileSystem& files, std::string_view dosPath) {
+  DosResult<std::filesystem::path> host = files.HostPath(dosPath);
+  return host ? host->string() : std::string(dosPath);
+}
+
 std::string ErrorCodeLine(int shown) {
   char text[40];
   std::snprintf(text, sizeof text, "\nError Code %d\n", shown);
@@ -155,7 +161,10 @@ void ReadScript(Machine& machine, MessageCatalog& catalog, const ScriptSourceReq
 
   DosFileByteSource programBytes(files, programFile.Handle());
   std::optional<TrailerLocation> trailer = LocateLibraryTrailer(programBytes);
-  if (!trailer) Fail(machine, ErrorCodeLine(source_error::kNoTrailer), kNoTrailerExitCode);
+  if (!trailer) {
+    machine.HostNotice(HostPlace(files, request.programFile) + ": no product library trailer at its end (not an installer executable, or a damaged one)");
+    Fail(machine, ErrorCodeLine(source_error::kNoTrailer), kNoTrailerExitCode);
+  }
   out.trailer = *trailer;
   out.libraryAppended = false;
 
@@ -183,13 +192,19 @@ void ReadScript(Machine& machine, MessageCatalog& catalog, const ScriptSourceReq
     if (path.empty()) {
       std::string first;
       int count = CountMatches(files, out.installFromDirectory + "*.inf", first);
-      if (count == 0) Fail(machine, MessageLine(catalog, source_message::kCannotOpenScript), request.exitCode);
+      if (count == 0) {
+        machine.HostNotice("no script: no *.INF file in " + HostPlace(files, out.installFromDirectory));
+        Fail(machine, MessageLine(catalog, source_message::kCannotOpenScript), request.exitCode);
+      }
       if (count > 1) Fail(machine, MessageLine(catalog, source_message::kChooseScript), request.exitCode);
       path = out.installFromDirectory + first;
     }
     programFile.Close();
     DosResult<DosHandle> script = files.Open(path, DosAccess::kRead);
-    if (!script) Fail(machine, MessageLine(catalog, source_message::kCannotOpenScript), request.exitCode);
+    if (!script) {
+      machine.HostNotice("cannot open the script " + path + " (" + HostPlace(files, DirectoryOfPath(path)) + ")");
+      Fail(machine, MessageLine(catalog, source_message::kCannotOpenScript), request.exitCode);
+    }
     scriptFile.emplace(files, *script);
     scriptHandle = *script;
     std::uint32_t size = FileSize(files, scriptHandle).value_or(0);

@@ -5,6 +5,7 @@
 
 #include "base/run_end.h"
 #include "machine/host_machine.h"
+#include "machine/product_path_word.h"
 #include "startup/host_options.h"
 
 namespace qm {
@@ -17,6 +18,25 @@ int Fail(std::string_view programName, const std::string& message) {
   return kHostFailure;
 }
 
+// "quillmar ~/disks/disk1 ..." or "quillmar ./SETUP.EXE": the first word,
+// when it is a host path to the product, becomes drive A: (and names the
+// installer executable in it), unless --drive A says otherwise.
+void TakeProductPathWord(HostOptions& options) {
+  std::vector<std::string>& words = options.installerWords;
+  if (words.empty()) return;
+  for (const HostDriveRequest& drive : options.machine.drives) {
+    if (drive.letter == 'A') return;
+  }
+  std::optional<ProductPathWord> product = ReadProductPathWord(words.front());
+  if (!product) return;
+  HostDriveRequest driveA;
+  driveA.letter = 'A';
+  driveA.directory = product->folder;
+  options.machine.drives.insert(options.machine.drives.begin(), driveA);
+  words.erase(words.begin());
+  if (product->fileName) words.insert(words.begin(), "-DPA:\\" + *product->fileName);
+}
+
 }  // namespace
 
 int RunHostProgram(int argc, char** argv, std::string_view programName, const HostBody& body) {
@@ -24,6 +44,7 @@ int RunHostProgram(int argc, char** argv, std::string_view programName, const Ho
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   HostOptionsResult parsed = ParseHostOptions(arguments);
   if (!parsed.ok) return Fail(programName, parsed.error);
+  TakeProductPathWord(parsed.options);
   if (parsed.options.help) {
     std::fputs(HostUsage(programName).c_str(), stdout);
     return 0;

@@ -228,6 +228,15 @@ HostOptionsResult ParseHostOptions(const std::vector<std::string>& arguments) {
     app.parse(reversed);
   } catch (const CLI::ParseError& error) {
     std::string message = OneLine(error.what());
+    // A flag given a value it cannot take ("--help=foo"): the parser says
+    // "Could not convert: --help = foo".
+    if (dynamic_cast<const CLI::ConversionError*>(&error) != nullptr) {
+      const std::size_t from = message.find("--");
+      const std::size_t to = message.find(" = ", from);
+      if (from != std::string::npos && to != std::string::npos) {
+        message = message.substr(from, to - from) + " takes no value (see --help)";
+      }
+    }
     if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
       // Name the first option that is not a host option.
       for (const std::string& word : hostWords) {

@@ -1,6 +1,7 @@
 #include "startup/startup_compile.h"
 
 #include "base/run_end.h"
+#include "script/compile_error_line.h"
 #include "script/script_reader.h"
 #include "values/script_hooks.h"
 #include "values/variable_store.h"
@@ -9,6 +10,12 @@ namespace qm {
 
 void InstallerCompileReporter::ReportStatementCompileError(int code, int line) {
   installer_.reporter.ReportStatementCompileError(code, line);
+}
+
+void InstallerCompileReporter::LocateCompileError(int code, int sourceLine, std::string_view statement) {
+  std::optional<std::string> explanation = installer_.reporter.Explanation(code);
+  installer_.machine.HostNotice(
+      CompileErrorSourceLine(ScriptFileName(installer_.sources), sourceLine, code, statement, explanation.value_or("")));
 }
 
 void InstallerCompileReporter::ShowBlockKeywordNotice() {

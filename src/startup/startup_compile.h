@@ -12,6 +12,7 @@ class InstallerCompileReporter : public CompileReporter {
   explicit InstallerCompileReporter(Installer& installer) : installer_(installer) {}
 
   void ReportStatementCompileError(int code, int line) override;
+  void LocateCompileError(int code, int sourceLine, std::string_view statement) override;
   void ShowBlockKeywordNotice() override;
   void EndErrorReport() override;
   void DrawProgress(std::uint32_t done, std::uint32_t total) override;

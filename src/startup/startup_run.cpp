@@ -44,6 +44,17 @@ std::string FindProgramFile(Installer& installer, const StartupOptions& options)
   char text[64];
   std::snprintf(text, sizeof text, "\nError Code %d, file %s\n", source_error::kCannotOpenProgramFile, "");
   machine.ConsoleWrite(text);
+  // The installer's own report names nothing; tell the person at the host
+  // where it looked and how to point it at a product.
+  DosFileSystem& files = machine.Files();
+  const char drive = files.CurrentDrive();
+  DosResult<std::string> current = files.GetCurrentDirectory(drive);
+  std::string directory{drive, ':', '\\'};
+  if (current) directory += *current;
+  DosResult<std::filesystem::path> searched = files.HostPath(directory);
+  const std::string where = searched ? searched->string() : std::string{drive, ':'};
+  machine.HostNotice("no installer executable with a product in " + where +
+                     "; use --drive A=DIR or run it in the product's folder");
   EndWith(installer.run.exitCode);
 }
 
@@ -64,6 +75,7 @@ void StartUp(Installer& installer, const std::vector<std::string>& words, const 
   // Command line.
   installer.commandLine = ParseCommandLine(words);
   CommandLine& line = installer.commandLine;
+  if (options.noColour) line.monochrome = true;
   Trace(installer, startup_trace::kParsing);
   std::optional<char> installFromDrive;
   if (line.extraction && line.libraryName.size() >= 2 && line.libraryName[1] == ':') {
@@ -173,6 +185,7 @@ StartupOptions HostStartupOptions() {
   StartupOptions options;
   options.ownExecutable = OwnExecutablePath();
   options.scrambleKeySetting = HostSetting(std::string(kScrambleKeyVariable));
+  options.noColour = HostSetting("NO_COLOR") != nullptr;
   return options;
 }
 

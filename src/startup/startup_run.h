@@ -27,6 +27,9 @@ struct StartupOptions {
   std::optional<std::filesystem::path> ownExecutable;
   // The ScrambleKey setting's raw value (nullptr: the default key).
   const char* scrambleKeySetting = nullptr;
+  // The host asks for no colour (NO_COLOR set to any value): the run is
+  // monochrome as with -M.
+  bool noColour = false;
   // Called with the installer once it is set up and before the start-up
   // runs (tests register handlers or hooks here).
   std::function<void(Installer&)> prepare;

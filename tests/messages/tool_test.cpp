@@ -246,5 +246,32 @@ TEST(ScriptCommands, BadKeysAreClearErrors) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"plain.txt"});
 }
 
+struct UsageCase {
+  std::vector<std::string> words;
+  std::string message;  // the first line, after "quillmar-make: "
+  std::string help;     // the command the second line points at
+};
+
+// Mistakes on the command line read as GNU tools report them, exit code 2.
+TEST(ToolUsage, MistakesAreNamedTheGnuWay) {
+  const UsageCase cases[] = {
+      {{"--bogus"}, "unrecognized option '--bogus'", "quillmar-make --help"},
+      {{}, "no command given", "quillmar-make --help"},
+      {{"frobnicate"}, "unknown command 'frobnicate'", "quillmar-make --help"},
+      {{"list"}, "list: LIBRARY is required", "quillmar-make list --help"},
+      {{"list", "A.PVL", "B.PVL"}, "list: unexpected argument 'B.PVL'", "quillmar-make list --help"},
+      {{"extract", "A.PVL", "--too=x"}, "unrecognized option '--too=x'", "quillmar-make extract --help"},
+  };
+  TempDir dir;
+  for (const UsageCase& c : cases) {
+    ToolRun run = RunTool(dir, c.words);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(run.err, "quillmar-make: " + c.message + "\nTry '" + c.help + "'.\n");
+  }
+  ToolRun help = RunTool(dir, {"list", "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("Usage: quillmar-make list"), std::string::npos) << help.out;
+}
+
 }  // namespace
 }  // namespace qm

@@ -135,6 +135,8 @@ TEST_P(BadHostOptions, GetOneLineNamingTheOption) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadHostOptions,
     testing::Values(BadCase{{"--bogus"}, "unknown host option --bogus"},
+                    BadCase{{"--help=foo"}, "--help takes no value (see --help)"},
+                    BadCase{{"--real-time=maybe"}, "--real-time takes no value"},
                     BadCase{{"-V", "--drives=C=/x"}, "unknown host option --drives"},
                     BadCase{{"--drive"}, "--drive needs a value"},
                     BadCase{{"--headless", "--keys-file"}, "--keys-file needs a value"},
