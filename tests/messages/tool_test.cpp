@@ -273,5 +273,66 @@ TEST(ToolUsage, MistakesAreNamedTheGnuWay) {
   EXPECT_NE(help.out.find("Usage: quillmar-make list"), std::string::npos) << help.out;
 }
 
+// check compiles a script as the installer's start-up does and names every
+// error by file and line; bundle refuses a script that does not compile.
+TEST(ScriptCheck, ReportsEachErrorByFileAndLine) {
+  TempDir dir;
+  const std::string index = (std::filesystem::path(QUILLMAR_DATA_DIR) / "listerrs.idx").string();
+  struct Case {
+    std::string script;
+    std::string err;  // what check prints, with SCRIPT for the script's path
+  };
+  const Case cases[] = {
+      {"ClearScreen\r\n  Frobnicate\r\nBeep\r\nWobble 2\r\n",
+       "SCRIPT:2: \"Frobnicate\": Unknown statement in the installation script. (error 2025)\n"
+       "SCRIPT:4: \"Wobble 2\": Unknown statement in the installation script. (error 2025)\n"},
+      {"Procedure Tidy\r\nBeep\r\n", "SCRIPT:1: Procedure without a matching EndProcedure. (error 2218)\n"},
+      {"DefineVariables\r\nNumber [Count] := 1x\r\nEndDefineVariables\r\n",
+       "SCRIPT:2: \"1x\": A number holds a character that is not a digit. (error 2084)\n"},
+      {"InCase [Number1] is\r\n=1: Beep\r\n", "SCRIPT: InCase and EndInCase lines do not balance. (error 2242)\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string script = (dir / "SETUP.INF").string();
+    WriteFileText(dir / "SETUP.INF", c.script);
+    ToolRun run = RunTool(dir, {"check", script, "--errors", index});
+    EXPECT_EQ(run.exitCode, 1) << c.script;
+    std::string expected = c.err;
+    for (std::size_t at; (at = expected.find("SCRIPT")) != std::string::npos;) expected.replace(at, 6, script);
+    EXPECT_EQ(run.err, expected) << c.script;
+  }
+}
+
+TEST(ScriptCheck, AScriptThatCompilesPassesPlainAndScrambled) {
+  TempDir dir;
+  WriteFileText(dir / "GOOD.TXT", "ClearScreen\r\nIf [Number1] = 1\r\n  Beep\r\nEndIf\r\n");
+  ToolRun plain = RunTool(dir, {"check", (dir / "GOOD.TXT").string(), "--module",
+                                (std::filesystem::path(QUILLMAR_DATA_DIR) / "ENGLISH.LRM").string()});
+  EXPECT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
+  ASSERT_EQ(RunTool(dir, {"scramble", (dir / "GOOD.TXT").string(), "-o", (dir / "GOOD.INF").string()}).exitCode, 0);
+  ToolRun scrambled = RunTool(dir, {"check", (dir / "GOOD.INF").string()});
+  EXPECT_EQ(scrambled.exitCode, 0) << scrambled.err;
+  ToolRun badModule = RunTool(dir, {"check", (dir / "GOOD.TXT").string(), "--module", (dir / "GOOD.TXT").string()});
+  EXPECT_EQ(badModule.exitCode, 1);
+  EXPECT_NE(badModule.err.find("GOOD.TXT: "), std::string::npos) << badModule.err;
+}
+
+TEST(ScriptCheck, BundleRefusesAScriptThatDoesNotCompile) {
+  TempDir dir;
+  WriteFileText(dir / "SETUP.INF", "Frobnicate\r\n");
+  WriteFileText(dir / "STUB.EXE", std::string(64, 'x'));
+  const std::vector<std::string> bundle{"bundle", "--exe", (dir / "STUB.EXE").string(), "--script",
+                                        (dir / "SETUP.INF").string(), "-o", (dir / "OUT.EXE").string()};
+  ToolRun refused = RunTool(dir, bundle);
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("SETUP.INF:1: \"Frobnicate\""), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("nothing written"), std::string::npos) << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "OUT.EXE"));
+  std::vector<std::string> forced = bundle;
+  forced.insert(forced.begin() + 1, "--no-check");
+  EXPECT_EQ(RunTool(dir, forced).exitCode, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "OUT.EXE"));
+}
+
 }  // namespace
 }  // namespace qm

@@ -44,12 +44,13 @@ class ProductDirectory : public ::testing::Test {
 
   static int Make(const std::vector<std::string>& args) { return RunIn(fs::current_path(), QUILLMAR_MAKE_PATH, args).exitCode; }
 
-  // A fresh directory with the installer bundled: quillmar + module + script.
+  // A fresh directory with the installer bundled: quillmar + module + script
+  // (not checked: some scripts here fail to compile on purpose).
   fs::path Bundled(const std::string& name, const std::string& script) {
     fs::path dir = root_ / name;
     fs::create_directories(dir);
     WriteFile(root_ / (name + ".inf"), script);
-    EXPECT_EQ(Make({"bundle", "--exe", QUILLMAR_PATH, "--module", std::string(QUILLMAR_DATA_DIR) + "/ENGLISH.LRM",
+    EXPECT_EQ(Make({"bundle", "--no-check", "--exe", QUILLMAR_PATH, "--module", std::string(QUILLMAR_DATA_DIR) + "/ENGLISH.LRM",
                     "--script", (root_ / (name + ".inf")).string(), "-o", (dir / "SETUP.EXE").string()}),
               0);
     fs::permissions(dir / "SETUP.EXE", fs::perms::owner_exec, fs::perm_options::add);
@@ -101,6 +102,7 @@ TEST_F(ProductDirectory, BundledInstallerReportsCompileErrors) {
   Outcome run = RunIn(dir, (dir / "SETUP.EXE").string(), {"--headless"});
   EXPECT_EQ(run.exitCode, 31);
   EXPECT_EQ(run.out, "\nSETUP\n\nError Code 2025 on line 2\n\n");
+  EXPECT_EQ(run.err, "quillmar: SETUP.EXE:2: \"NoSuchThing\": error 2025\n");
 }
 
 TEST_F(ProductDirectory, SeparateFilesAreFoundBesideTheInstaller) {

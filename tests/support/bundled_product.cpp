@@ -10,8 +10,10 @@ BundledProduct BundleProduct(const std::filesystem::path& root, const std::strin
   std::filesystem::create_directories(product.directory);
   const std::filesystem::path scriptFile = root / "setup.inf";
   WriteFile(scriptFile, script);
+  // --no-check: tests bundle scripts that do not compile on purpose, to see
+  // what the installer makes of them.
   product.made = RunIn(root, makePath,
-                       {"bundle", "--exe", quillmarPath, "--module", dataDir + "/ENGLISH.LRM", "--script",
+                       {"bundle", "--no-check", "--exe", quillmarPath, "--module", dataDir + "/ENGLISH.LRM", "--script",
                         scriptFile.string(), "-o", (product.directory / "SETUP.EXE").string()});
   return product;
 }

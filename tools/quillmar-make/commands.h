@@ -16,6 +16,12 @@ struct ToolError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A command that has said everything itself and only sets the exit code
+// (check, whose findings are already printed).
+struct CheckFailed {
+  int exitCode = 1;
+};
+
 void RegisterLibraryCommands(CLI::App& app);  // library_commands.cpp
 void RegisterModuleCommands(CLI::App& app);   // module_commands.cpp
 void RegisterScriptCommands(CLI::App& app);   // script_commands.cpp

@@ -12,26 +12,11 @@
 #include "library_open.h"
 #include "messages/language_module_file.h"
 #include "output_file.h"
+#include "script_check_report.h"
 
 namespace qm::tool {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::uint8_t ResolveKey(const std::string& key) {
-  if (!key.empty()) {
-    ScrambleKeyParse parsed = ParseScrambleKey(key);
-    if (!parsed.key) throw ToolError("--key: " + parsed.error);
-    return *parsed.key;
-  }
-  std::string variable(kScrambleKeyVariable);
-  ScrambleKeyParse parsed = ScrambleKeyFromSetting(std::getenv(variable.c_str()));
-  if (!parsed.key) throw ToolError(variable + ": " + parsed.error);
-  return *parsed.key;
-}
-
-}  // namespace
 
 void BundleCommand(const BundleArgs& args) {
   if (args.module.empty() && args.script.empty() && args.library.empty()) {
@@ -60,8 +45,12 @@ void BundleCommand(const BundleArgs& args) {
   }
 
   if (!args.script.empty()) {
-    std::uint8_t key = ResolveKey(args.key);
+    std::uint8_t key = ResolveScrambleKey(args.key);
     std::vector<std::uint8_t> script = ReadHostFile(args.script);
+    // An installer that cannot compile its own script helps nobody.
+    if (!args.noCheck && !ReportScriptCheck(args.script, script, key, {})) {
+      throw ToolError(args.script + ": the script does not compile; nothing written (--no-check bundles it anyway)");
+    }
     // A script already in its separate scrambled form is taken back to plain text first.
     if (std::optional<std::vector<std::uint8_t>> plain = UnscrambleScriptFile(script, key)) script = std::move(*plain);
     ScrambleInPlace(std::span<std::uint8_t>(script), key);

@@ -15,6 +15,7 @@ struct BundleArgs {
   std::string library;  // optional
   std::string output;
   std::string key;      // empty: the ScrambleKey setting
+  bool noCheck = false; // bundle a script that does not compile
 };
 
 void BundleCommand(const BundleArgs& args);

@@ -64,6 +64,7 @@ void RegisterLibraryCommands(CLI::App& app) {
     sub->add_option("-o,--output", args->output, "The ProgramFile to write")->required();
     sub->add_option("--key", args->key,
                     "ScrambleKey, 0-255 in decimal or as 0x.. (default: the QUILLMAR_SCRAMBLE_KEY setting, else 0xB7)");
+    sub->add_flag("--no-check", args->noCheck, "Carry the script even when it does not compile");
     sub->footer("Example: quillmar-make bundle --exe QUILLMAR.EXE --module ENGLISH.LRM --script INSTALL.INF "
                 "--library PRODUCT.PVL -o INSTALL.EXE");
     sub->callback([args] { BundleCommand(*args); });

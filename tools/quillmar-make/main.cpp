@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
     const qm::tool::UsageError usage = qm::tool::DescribeUsageError(app, e, words);
     std::fprintf(stderr, "quillmar-make: %s\nTry '%s'.\n", usage.message.c_str(), usage.helpCommand.c_str());
     return qm::tool::kUsageExitCode;
+  } catch (const qm::tool::CheckFailed& e) {
+    return e.exitCode;
   } catch (const qm::tool::ToolError& e) {
     std::fprintf(stderr, "quillmar-make: %s\n", e.what());
     return 1;
