@@ -445,5 +445,41 @@ TEST(ToolRoundTrip, ExampleProductBuildsAndVerifies) {
   EXPECT_NE(verify.output.find("5 members, 0 failed"), std::string::npos) << verify.output;
 }
 
+// A file that does not open as a library is named for what it is.
+TEST(ToolRoundTrip, FilesThatAreNotLibrariesSaySo) {
+  TempFolder dir;
+  ASSERT_EQ(RunTool({"build-library", std::string(QM_SOURCE_DIR) + "/examples/product/manifest.toml", "-o",
+                     (dir / "out").string(), "-q"})
+                .exitCode,
+            0);
+  const std::vector<std::uint8_t> packed = ReadBytes(dir / "out/DISK1/EXAMPLE.001");
+  const std::string library(packed.begin(), packed.end());
+  std::string noise(5000, '\0');
+  std::uint32_t x = 12345;
+  for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"PASSWD", "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1::/usr/sbin:/usr/sbin/nologin\n", "not a product library"},
+      {"NOISE.BIN", noise, "not a product library"},
+      {"CUT.001", library.substr(0, library.size() / 2), "truncated or damaged: it begins as a library"},
+      {"EMPTY.PVL", "", "not a product library"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir / c.name, std::ios::binary) << c.bytes;
+    for (const char* command : {"list", "verify", "extract"}) {
+      std::vector<std::string> words{command, (dir / c.name).string()};
+      if (std::string_view(command) == "extract") words.insert(words.end(), {"--to", (dir / "x").string()});
+      ToolRun run = RunTool(words);
+      EXPECT_EQ(run.exitCode, 1) << c.name;
+      EXPECT_NE(run.output.find(c.says), std::string::npos) << c.name << ": " << run.output;
+      EXPECT_EQ(run.output.find("error 247"), std::string::npos) << run.output;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qm

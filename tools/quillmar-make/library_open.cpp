@@ -4,8 +4,37 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "library/library_directory.h"
+#include "library/library_trailer.h"
 
 namespace qm::tool {
+
+namespace {
+
+// Why a file does not open as a library, in a maker's words: most files that
+// are not libraries fail some directory check by chance, which would only
+// confuse; a library whose end was cut off still begins with its data tag.
+std::string ExplainUnopened(const ByteSource& file, LibraryOpenStatus status) {
+  const bool beginsAsLibrary = HasCountedTag(file, 0, kDataTag);
+  const bool carriesTrailer = LocateLibraryTrailer(file).has_value();
+  if (!beginsAsLibrary && !carriesTrailer) {
+    return "not a product library (a .PVL file, a first volume .001 or an installer carrying a library is expected)";
+  }
+  std::optional<LibraryOffsets> offsets = ReadLibraryFileOffsets(file);
+  if (beginsAsLibrary && offsets && offsets->header > offsets->directory && offsets->directory < file.Size() &&
+      std::uint64_t{offsets->header} > file.Size()) {
+    return "truncated: " + std::to_string(std::uint64_t{offsets->header} - file.Size()) +
+           " bytes missing before its header";
+  }
+  const bool directoryFound = offsets && offsets->directory < file.Size() &&
+                              HasCountedTag(file, offsets->directory, kDirectoryTag);
+  if (beginsAsLibrary && !directoryFound) {
+    return "truncated or damaged: it begins as a library, but the directory and offsets at its end are missing";
+  }
+  return DescribeOpenStatus(status);
+}
+
+}  // namespace
 
 OpenedLibrary OpenHostLibrary(const std::filesystem::path& path) {
   OpenedLibrary library;
@@ -18,7 +47,7 @@ OpenedLibrary OpenHostLibrary(const std::filesystem::path& path) {
     bool laterVolume = extension.size() == 4 && extension != ".001" &&
                        std::all_of(extension.begin() + 1, extension.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (laterVolume) hint = "; a later volume holds only data: give the first volume (.001)";
-    throw ToolError(path.string() + ": " + DescribeOpenStatus(opened.status) + hint);
+    throw ToolError(path.string() + ": " + (laterVolume ? DescribeOpenStatus(opened.status) : ExplainUnopened(*library.file, opened.status)) + hint);
   }
   library.image = std::move(opened.image);
   library.volumes = std::make_unique<HostVolumes>(path);
