@@ -213,8 +213,13 @@ TEST(ToolRoundTrip, VerifyReportsDamagedMembers) {
   WriteBytes(dir / "out/PRODUCT.PVL", bytes);
   ToolRun verify = RunTool({"verify", (dir / "out/PRODUCT.PVL").string()});
   EXPECT_EQ(verify.exitCode, 1);
-  EXPECT_NE(verify.output.find("PROG.EXE     FAILED: CRC Error"), std::string::npos) << verify.output;
-  EXPECT_NE(verify.output.find("README.TXT   OK"), std::string::npos) << verify.output;
+  const std::size_t line = verify.output.find("PROG.EXE ");
+  ASSERT_NE(line, std::string::npos) << verify.output;
+  EXPECT_NE(verify.output.substr(line, verify.output.find('\n', line) - line).find("FAILED: CRC Error"), std::string::npos)
+      << verify.output;
+  const std::size_t readme = verify.output.find("README.TXT ");
+  ASSERT_NE(readme, std::string::npos) << verify.output;
+  EXPECT_EQ(verify.output.substr(readme, verify.output.find('\n', readme) - readme).substr(51), "OK") << verify.output;
   EXPECT_NE(verify.output.find("1 of 5 members failed"), std::string::npos) << verify.output;
   // The damaged member is not extracted; the others are.
   ToolRun extract = RunTool({"extract", (dir / "out/PRODUCT.PVL").string(), "--to", (dir / "x").string()});
@@ -479,6 +484,45 @@ TEST(ToolRoundTrip, FilesThatAreNotLibrariesSaySo) {
       EXPECT_EQ(run.output.find("error 247"), std::string::npos) << run.output;
     }
   }
+}
+
+// The tables end in totals with the packing ratio; --json says the same for
+// scripts; extract writes into the current folder by default, keeps a
+// member's read-only bit, and leaves no folder when nothing matches.
+TEST(ToolRoundTrip, TablesJsonAndExtractDefaults) {
+  TempFolder dir;
+  ASSERT_EQ(RunTool({"build-library", std::string(QM_SOURCE_DIR) + "/examples/product/manifest.toml", "-o",
+                     (dir / "out").string(), "-q"})
+                .exitCode,
+            0);
+  const std::string library = (dir / "out/DISK1/EXAMPLE.001").string();
+  ToolRun list = RunTool({"list", library});
+  ASSERT_EQ(list.exitCode, 0) << list.output;
+  EXPECT_NE(list.output.find("MANUAL.TXT        27772       5394   19% "), std::string::npos) << list.output;
+  EXPECT_NE(list.output.find("Total             37351      14856   40%  5 members"), std::string::npos) << list.output;
+  ToolRun json = RunTool({"list", "--json", library});
+  ASSERT_EQ(json.exitCode, 0) << json.output;
+  EXPECT_NE(json.output.find("{\"name\": \"README.TXT\", \"size\": 290, \"packed\": 177, \"date\": \"1994-03-15\", "
+                             "\"time\": \"12:30:00\", \"attributes\": \"R..A\", \"volume\": 2"),
+            std::string::npos)
+      << json.output;
+  ToolRun verify = RunTool({"verify", "--json", library});
+  EXPECT_EQ(verify.exitCode, 0) << verify.output;
+  EXPECT_NE(verify.output.find("\"failed\": 0}"), std::string::npos) << verify.output;
+  ToolRun verifyTable = RunTool({"verify", library});
+  EXPECT_NE(verifyTable.output.find("volume 2: " + (dir / "out/DISK2/DISK.ID").string() + " OK"), std::string::npos)
+      << verifyTable.output;
+
+  std::filesystem::create_directories(dir / "here");
+  ToolRun extract = RunTool({"extract", library, "README.TXT"}, (dir / "here").string());
+  ASSERT_EQ(extract.exitCode, 0) << extract.output;
+  struct stat info {};
+  ASSERT_EQ(::stat((dir / "here/README.TXT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & S_IWUSR, 0u);  // read-only in the library
+  ToolRun none = RunTool({"extract", library, "NOSUCH.*", "--to", (dir / "never").string()});
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_NE(none.output.find("no member matches \"NOSUCH.*\""), std::string::npos) << none.output;
+  EXPECT_FALSE(std::filesystem::exists(dir / "never"));
 }
 
 }  // namespace

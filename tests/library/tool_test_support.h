@@ -24,8 +24,10 @@ inline std::string ShellQuoted(const std::string& word) {
   return quoted + "'";
 }
 
-inline ToolRun RunTool(const std::vector<std::string>& words) {
+// The tool run with words; in `directory` when one is given.
+inline ToolRun RunTool(const std::vector<std::string>& words, const std::string& directory = {}) {
   std::string command = ShellQuoted(QM_MAKE_TOOL);
+  if (!directory.empty()) command = "cd " + ShellQuoted(directory) + " && " + command;
   for (const std::string& word : words) command += " " + ShellQuoted(word);
   command += " 2>&1";
   ToolRun run;

@@ -27,30 +27,36 @@ void RegisterLibraryCommands(CLI::App& app) {
     sub->footer("Example: quillmar-make build-library examples/product/manifest.toml -o out");
     sub->callback([args] { BuildLibraryCommand(args->manifest, args->output, args->quiet); });
   }
+  struct InspectArgs {
+    std::string library;
+    bool json = false;
+  };
   {
-    auto library = std::make_shared<std::string>();
+    auto args = std::make_shared<InspectArgs>();
     CLI::App* sub = app.add_subcommand("list", "List a library's header, volumes and members");
-    sub->add_option("LIBRARY", *library, "A .PVL file, a first volume (.001) or an installer carrying a library")->required();
-    sub->callback([library] { ListLibraryCommand(*library); });
+    sub->add_option("LIBRARY", args->library, "A .PVL file, a first volume (.001) or an installer carrying a library")->required();
+    sub->add_flag("--json", args->json, "One JSON object instead of the tables");
+    sub->callback([args] { ListLibraryCommand(args->library, args->json); });
   }
   {
-    auto library = std::make_shared<std::string>();
+    auto args = std::make_shared<InspectArgs>();
     CLI::App* sub = app.add_subcommand("verify", "Unpack every member and check its size and CRC");
-    sub->add_option("LIBRARY", *library, "A .PVL file, a first volume (.001) or an installer carrying a library")->required();
+    sub->add_option("LIBRARY", args->library, "A .PVL file, a first volume (.001) or an installer carrying a library")->required();
+    sub->add_flag("--json", args->json, "One JSON object instead of the table");
     sub->footer("Exits with 1 when any member fails.");
-    sub->callback([library] { VerifyLibraryCommand(*library); });
+    sub->callback([args] { VerifyLibraryCommand(args->library, args->json); });
   }
   {
     struct Args {
       std::string library;
       std::vector<std::string> patterns;
-      std::string to;
+      std::string to = ".";
     };
     auto args = std::make_shared<Args>();
     CLI::App* sub = app.add_subcommand("extract", "Unpack members to a host folder, with their dates");
     sub->add_option("LIBRARY", args->library, "A .PVL file, a first volume (.001) or an installer carrying a library")->required();
     sub->add_option("PATTERN", args->patterns, "Member name patterns as the installer matches them (default *.*)");
-    sub->add_option("--to", args->to, "Folder to write the members into")->required();
+    sub->add_option("--to", args->to, "Folder to write the members into (default: the current folder)");
     sub->footer("Example: quillmar-make extract DISK1/PRODUCT.001 '*.TXT' README --to unpacked");
     sub->callback([args] { ExtractLibraryCommand(args->library, args->patterns, args->to); });
   }

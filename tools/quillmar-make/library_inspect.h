@@ -7,9 +7,10 @@
 
 namespace qm::tool {
 
-void ListLibraryCommand(const std::filesystem::path& library);
+// --json: one JSON object on standard output instead of the tables.
+void ListLibraryCommand(const std::filesystem::path& library, bool json);
 // Throws ToolError when any member fails.
-void VerifyLibraryCommand(const std::filesystem::path& library);
+void VerifyLibraryCommand(const std::filesystem::path& library, bool json);
 void ExtractLibraryCommand(const std::filesystem::path& library, const std::vector<std::string>& patterns,
                            const std::filesystem::path& toDirectory);
 
