@@ -362,11 +362,25 @@ void Machine::SetBlink(bool blink) {
 
 void Machine::MarkUsersScreen() { video_.usersScreen = true; }
 
-void Machine::Present() { presenter_->Show(video_); }
+void Machine::StampVideo() {
+  SyncCalendar(0);
+  video_.elapsedTicks = elapsedTicks_;
+}
 
-bool Machine::KeyAvailable() { return presenter_->KeyAvailable(video_); }
+void Machine::Present() {
+  StampVideo();
+  presenter_->Show(video_);
+}
 
-std::uint16_t Machine::ReadKey() { return presenter_->ReadKey(video_); }
+bool Machine::KeyAvailable() {
+  StampVideo();
+  return presenter_->KeyAvailable(video_);
+}
+
+std::uint16_t Machine::ReadKey() {
+  StampVideo();
+  return presenter_->ReadKey(video_);
+}
 
 void Machine::FlushKeys() { presenter_->FlushKeys(); }
 
@@ -416,6 +430,7 @@ ProgramResult Machine::RunProgram(std::string_view dosProgram, std::string_view 
 void Machine::Finish(int exitCode) {
   if (finished_) return;
   finished_ = true;
+  StampVideo();
   const bool consoleShown = presenter_->Finish(video_, exitCode);
   if (console_ && !consoleShown && !heldConsole_.empty()) console_(heldConsole_);
   heldConsole_.clear();

@@ -206,6 +206,8 @@ class Machine {
   FloppyPresence Floppies() const;
   void Touch() { ++video_.generation; }
   void SyncCalendar(std::uint64_t waitedTicks);
+  // The machine time on the video memory, before the presenter sees it.
+  void StampVideo();
   void EmitConsole(std::string_view plain);
   void Teletype(std::string_view plain);
 

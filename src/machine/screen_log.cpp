@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/ascii_text.h"
 #include "machine/cp437.h"
+#include "machine/screen_html.h"
+#include "machine/tick_clock.h"
 
 namespace qm {
 namespace {
@@ -17,7 +20,10 @@ class ScreenLoggingPresenter final : public Presenter {
   ScreenLoggingPresenter(std::unique_ptr<Presenter> inner, std::unique_ptr<ScreenLog> log)
       : inner_(std::move(inner)), log_(std::move(log)) {}
 
-  void Show(const VideoMemory& video) override { inner_->Show(video); }
+  void Show(const VideoMemory& video) override {
+    log_->ScreenChanged(video);
+    inner_->Show(video);
+  }
   bool KeyAvailable(const VideoMemory& video) override { return inner_->KeyAvailable(video); }
   std::uint16_t ReadKey(const VideoMemory& video) override {
     log_->DumpWaiting(video);
@@ -55,40 +61,97 @@ std::string FormatScreenRows(const VideoMemory& video) {
   return rows;
 }
 
-std::string FormatWaitingDump(const VideoMemory& video, unsigned screenNumber) {
+namespace {
+
+std::string WaitingHeader(unsigned screenNumber) {
   char header[64];
-  std::snprintf(header, sizeof header, "--- screen %u: waiting for a key ---\n", screenNumber);
-  return header + FormatScreenRows(video);
+  std::snprintf(header, sizeof header, "--- screen %u: waiting for a key ---", screenNumber);
+  return header;
+}
+
+std::string EndHeader(unsigned screenNumber, int exitCode) {
+  char header[80];
+  std::snprintf(header, sizeof header, "--- screen %u: end, exit code %d ---", screenNumber, exitCode);
+  return header;
+}
+
+}  // namespace
+
+std::string FormatWaitingDump(const VideoMemory& video, unsigned screenNumber) {
+  return WaitingHeader(screenNumber) + "\n" + FormatScreenRows(video);
 }
 
 std::string FormatEndDump(const VideoMemory& video, unsigned screenNumber, int exitCode) {
-  char header[80];
-  std::snprintf(header, sizeof header, "--- screen %u: end, exit code %d ---\n", screenNumber, exitCode);
-  return header + FormatScreenRows(video);
+  return EndHeader(screenNumber, exitCode) + "\n" + FormatScreenRows(video);
 }
 
-ScreenLog::ScreenLog(std::ostream& out) : out_(&out) {}
+ScreenLogForm ScreenLogFormFor(const std::string& path) {
+  auto endsWith = [&path](std::string_view suffix) {
+    return path.size() >= suffix.size() && EqualsNoCase(std::string_view(path).substr(path.size() - suffix.size()), suffix);
+  };
+  if (endsWith(".html") || endsWith(".htm")) return ScreenLogForm::kHtml;
+  if (endsWith(".cast")) return ScreenLogForm::kCast;
+  return ScreenLogForm::kText;
+}
+
+ScreenLog::ScreenLog(std::ostream& out, ScreenLogForm form) : form_(form), out_(&out) { Start(); }
 
 std::unique_ptr<ScreenLog> ScreenLog::OpenFile(const std::string& path, std::string& error) {
-  std::unique_ptr<ScreenLog> log(new ScreenLog());
+  const ScreenLogForm form = ScreenLogFormFor(path);
+  std::unique_ptr<ScreenLog> log(new ScreenLog(form));
   errno = 0;
-  log->file_.open(path, std::ios::out | std::ios::app | std::ios::binary);
+  const auto mode = form == ScreenLogForm::kText ? std::ios::out | std::ios::app | std::ios::binary
+                                                 : std::ios::out | std::ios::trunc | std::ios::binary;
+  log->file_.open(path, mode);
   if (!log->file_) {
     error = "cannot open the screen log " + path + ": " + (errno != 0 ? std::strerror(errno) : "unknown error");
     return nullptr;
   }
   log->out_ = &log->file_;
+  log->Start();
   return log;
 }
 
-void ScreenLog::Write(const std::string& dump) {
-  out_->write(dump.data(), static_cast<std::streamsize>(dump.size()));
+ScreenLog::~ScreenLog() {
+  if (form_ == ScreenLogForm::kHtml && out_ != nullptr && !ended_) Write(HtmlPageEnd());
+}
+
+void ScreenLog::Start() {
+  if (form_ == ScreenLogForm::kHtml) Write(HtmlPageStart());
+  if (form_ == ScreenLogForm::kCast) {
+    cast_ = std::make_unique<CastRecorder>();
+    Write(CastHeader());
+  }
+}
+
+void ScreenLog::Write(const std::string& text) {
+  out_->write(text.data(), static_cast<std::streamsize>(text.size()));
   out_->flush();
 }
 
-void ScreenLog::DumpWaiting(const VideoMemory& video) { Write(FormatWaitingDump(video, ++count_)); }
+void ScreenLog::Dump(const VideoMemory& video, const std::string& header) {
+  switch (form_) {
+    case ScreenLogForm::kText: Write(header + "\n" + FormatScreenRows(video)); break;
+    case ScreenLogForm::kHtml: Write(HtmlScreen(video, header)); break;
+    case ScreenLogForm::kCast: ScreenChanged(video); break;
+  }
+}
 
-void ScreenLog::DumpEnd(const VideoMemory& video, int exitCode) { Write(FormatEndDump(video, ++count_, exitCode)); }
+void ScreenLog::DumpWaiting(const VideoMemory& video) { Dump(video, WaitingHeader(++count_)); }
+
+void ScreenLog::DumpEnd(const VideoMemory& video, int exitCode) {
+  Dump(video, EndHeader(++count_, exitCode));
+  if (form_ == ScreenLogForm::kHtml) Write(HtmlPageEnd());
+  ended_ = true;
+}
+
+void ScreenLog::ScreenChanged(const VideoMemory& video) {
+  if (!cast_ || ended_) return;
+  const double seconds = static_cast<double>(MicrosecondsForTicks(static_cast<std::uint32_t>(
+                             std::min<std::uint64_t>(video.elapsedTicks, 0xFFFFFFFFu)))) / 1e6;
+  const std::string event = cast_->Frame(video, seconds);
+  if (!event.empty()) Write(event);
+}
 
 std::unique_ptr<Presenter> MakeScreenLoggingPresenter(std::unique_ptr<Presenter> inner,
                                                       std::unique_ptr<ScreenLog> log) {

@@ -6,7 +6,9 @@
 //   --- screen 4: end, exit code 0 ---
 //   ...
 //
-// Blanks are cells holding 20h, 00h or FFh (all three show as blank).
+// Blanks are cells holding 20h, 00h or FFh (all three show as blank). The
+// same dumps can go to an HTML page, and every screen change to an asciinema
+// recording (screen_html.h, screen_cast.h).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "machine/presenter.h"
+#include "machine/screen_cast.h"
 #include "machine/video_memory.h"
 
 namespace qm {
@@ -27,25 +30,43 @@ std::string FormatWaitingDump(const VideoMemory& video, unsigned screenNumber);
 // "--- screen 4: end, exit code 0 ---\n" + rows
 std::string FormatEndDump(const VideoMemory& video, unsigned screenNumber, int exitCode);
 
+// How a screen log is written: the text dumps above, the same dumps as an
+// HTML page, or an asciinema recording of every screen change.
+enum class ScreenLogForm { kText, kHtml, kCast };
+
+// The form a file name asks for: ".html"/".htm" and ".cast" (any case);
+// text otherwise.
+ScreenLogForm ScreenLogFormFor(const std::string& path);
+
 // Numbers the dumps and writes each one whole, flushed, to a stream or file.
 class ScreenLog {
  public:
   // Writes to a stream the caller keeps alive (tests, standard output).
-  explicit ScreenLog(std::ostream& out);
-  // Appends to a file; null and a message naming the file when it cannot be opened.
+  explicit ScreenLog(std::ostream& out, ScreenLogForm form = ScreenLogForm::kText);
+  // A text log is appended to; an HTML page or a recording is written anew
+  // (each is one document). Null and a message naming the file when it
+  // cannot be opened.
   static std::unique_ptr<ScreenLog> OpenFile(const std::string& path, std::string& error);
+  ~ScreenLog();
 
   void DumpWaiting(const VideoMemory& video);
   void DumpEnd(const VideoMemory& video, int exitCode);
+  // The screen as the presenter was just given it; only a recording keeps it.
+  void ScreenChanged(const VideoMemory& video);
   unsigned DumpCount() const { return count_; }
 
  private:
-  ScreenLog() = default;
-  void Write(const std::string& dump);
+  explicit ScreenLog(ScreenLogForm form) : form_(form) {}
+  void Start();
+  void Dump(const VideoMemory& video, const std::string& header);
+  void Write(const std::string& text);
 
+  ScreenLogForm form_ = ScreenLogForm::kText;
   std::ofstream file_;
   std::ostream* out_ = nullptr;
   unsigned count_ = 0;
+  bool ended_ = false;
+  std::unique_ptr<CastRecorder> cast_;
 };
 
 // Decorator: dumps the screen before each ReadKey and at Finish, forwards

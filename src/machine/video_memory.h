@@ -29,6 +29,9 @@ struct VideoMemory {
   // keeps it so; any other change of a cell ends it. A terminal that kept its
   // own copy of that screen (behind an alternate screen) may show the copy.
   bool usersScreen = true;
+  // Machine time, in BIOS ticks since the run began, when the cells were last
+  // handed to the presenter: recordings of the screen are timed by it.
+  std::uint64_t elapsedTicks = 0;
 
   Cell& At(int row, int column) { return cells[static_cast<std::size_t>(row * kScreenColumns + column)]; }
   const Cell& At(int row, int column) const { return cells[static_cast<std::size_t>(row * kScreenColumns + column)]; }
