@@ -36,9 +36,21 @@ struct QueueFigures {
   std::int64_t queueSize = 0;
 };
 
+// How the Modify blocks treat the boot files: not yet asked, edit them, make
+// example copies (".EXM") to edit instead, or leave them alone.
+enum class ModifyMode : std::uint8_t { kUndecided, kModify, kExample, kBypass };
+
 // The boot files as the boot-file editor knows them. The names follow the boot
 // drive once the editor has settled it.
 struct BootFileState {
+  ModifyMode mode = ModifyMode::kUndecided;  // SetModifyModeTo, or the answer to the question
+  bool decided = false;             // the question was answered or skipped
+  bool changesCount = false;        // edits mark the boot files modified
+  bool confirmation = true;         // off after NoSysFileConfirmation
+  bool locationsConfirmed = false;  // the location question ran
+  bool exampleFiles = false;        // the decision ended in EXAMPLE mode
+  bool startupModified = false;
+  std::optional<std::string> examinedFile;  // ExamineTextFile, until ForgetTextFile
   std::string autoexecName = "C:\\AUTOEXEC.BAT";
   std::string configName = "C:\\CONFIG.SYS";
   std::string startupName = "C:\\STARTUP.CMD";
@@ -56,8 +68,8 @@ struct BootFileState {
   bool modifyStartupCmdInProgress = false;
 
   bool AnyModifiedOrBackedUp() const {
-    return autoexecModified || configModified || textFileModified || winIniModified || autoexecBackedUp ||
-           configBackedUp || startupBackedUp || winIniBackedUp;
+    return autoexecModified || configModified || startupModified || textFileModified || winIniModified ||
+           autoexecBackedUp || configBackedUp || startupBackedUp || winIniBackedUp;
   }
 };
 

@@ -14,6 +14,8 @@
 #include "statements/settings_statements.h"
 #include "statements/statement_registry.h"
 #include "statements/statement_trace.h"
+#include "statements/text_file_statements.h"
+#include "sysfiles/file_write_back.h"
 #include "tui/reporter_windows.h"
 #include "values/boot_drive_probe.h"
 #include "values/library_file_list.h"
@@ -148,6 +150,11 @@ void ConnectInstall(Installer& installer) {
     for (std::size_t r = 0; r < library.Count(); ++r) members.push_back(library.Member(r));
     return LibraryFileList(members);
   };
+  // The boot-file editor's backup names and the text-file queries.
+  hooks.backupNameFor = [&installer](std::string_view path) -> std::optional<std::string> {
+    return BackupNameFor(installer.machine.Files(), path, installer.runSettings.backupMode == BackupMode::kBak);
+  };
+  installer.values.runTextFileQuery = [&installer](std::string& value) { return RunTextFileQuery(installer, value); };
   installer.exitState.removeTemporaryFiles = [&installer] {
     installer.install.library.Release();
     installer.install.scratch.Remove(installer.machine.Files());

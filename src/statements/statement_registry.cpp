@@ -1,6 +1,7 @@
 #include "statements/statement_registry.h"
 
 #include "statements/beep_delay.h"
+#include "statements/boot_file_statements.h"
 #include "statements/builtin_assignments.h"
 #include "statements/control_flow.h"
 #include "statements/copy_files_statements.h"
@@ -15,6 +16,7 @@
 #include "statements/queue_statements.h"
 #include "statements/settings_statements.h"
 #include "statements/target_statements.h"
+#include "statements/text_file_statements.h"
 #include "statements/text_line_statements.h"
 #include "statements/variable_statements.h"
 
@@ -38,6 +40,8 @@ void RegisterStatements(StatementTable& table) {
   RegisterMediaStatements(table);
   RegisterTargetStatements(table);
   RegisterFileStatements(table);
+  RegisterBootFileStatements(table);
+  RegisterTextFileStatements(table);
 }
 
 }  // namespace qm
