@@ -6,7 +6,8 @@ packages=(
   libncurses-dev libtomlplusplus-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libstorm-dev
   clang libclang-rt-14-dev tmux
-  zip unzip
+  zip unzip zlib1g-dev
+  chromium  # renders the HTML screen log in a test
 )
 missing=()
 for p in "${packages[@]}"; do

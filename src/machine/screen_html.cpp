@@ -45,7 +45,7 @@ std::string HtmlPageStart() {
       "figure { margin: 1.5em 1em; }\n"
       "figcaption { font-family: monospace; margin-bottom: 0.3em; }\n"
       "pre.screen { display: inline-block; margin: 0; padding: 0; background: #000; font-family: 'DejaVu Sans Mono', "
-      "'Liberation Mono', monospace; font-size: 16px; line-height: 1.15; }\n"
+      "'Liberation Mono', monospace; font-size: 16px; line-height: 1; }\n"
       ".cur { text-decoration: underline; }\n"
       ".k { animation: blink 1s steps(1) infinite; }\n"
       "@keyframes blink { 50% { color: transparent; } }\n";
