@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libstorm-dev
   clang libclang-rt-14-dev tmux
   zip unzip
+  libarchive-dev mtools xorriso  # disk images: ISO and zip (libarchive), FAT (mtools); xorriso makes test CDs
 )
 missing=()
 for p in "${packages[@]}"; do
