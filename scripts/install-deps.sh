@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libstorm-dev
   clang libclang-rt-14-dev tmux
   zip unzip zlib1g-dev
+  libarchive-dev mtools xorriso  # disk images: ISO and zip (libarchive), FAT (mtools); xorriso makes test CDs
   chromium  # renders the HTML screen log in a test
 )
 missing=()

@@ -130,6 +130,25 @@ std::uint64_t BytesInUse(const std::filesystem::path& root, std::uint64_t cluste
   return used;
 }
 
+// The boot sector of the disk in the drive: a FAT image's own, else the one
+// a drive of its kind answers with.
+BootSectorFields BootSectorOf(const HostDrive& drive, const DiskFreeSpace& space) {
+  const ImageMedium* image = drive.Image();
+  if (image == nullptr || !image->geometry) return BootSectorFor(drive.kind, space);
+  const ImageGeometry& g = *image->geometry;
+  BootSectorFields f;
+  f.bytesPerSector = g.bytesPerSector;
+  f.sectorsPerCluster = g.sectorsPerCluster;
+  f.reservedSectors = g.reservedSectors;
+  f.numberOfFats = g.numberOfFats;
+  f.rootEntries = g.rootEntries;
+  f.mediaDescriptor = g.mediaDescriptor;
+  f.sectorsPerTrack = g.sectorsPerTrack;
+  f.heads = g.heads;
+  f.totalSectors = g.totalSectors;
+  return f;
+}
+
 }  // namespace
 
 DosFileSystem::DosFileSystem(DosFileSystemOptions options) : options_(std::move(options)) {
@@ -260,6 +279,10 @@ DosError DosFileSystem::CheckReady(char letter, DiskOperation operation) {
       }
     }
     if (!error && drive->Root() == nullptr) error = DosError::kDriveNotReady;
+    // A disk image is a write-protected disk: it is only ever read.
+    if (!error && operation == DiskOperation::kWrite && drive->Image() != nullptr) {
+      error = DosError::kWriteProtected;
+    }
     if (!error) {
       lastLetterOfUnit_[static_cast<std::size_t>(drive->letter - 'A')] = AsciiUpper(letter);
       return DosError::kNone;
@@ -322,6 +345,22 @@ DosResult<DosFileSystem::Resolved> DosFileSystem::Resolve(std::string_view path,
     r.blocked = true;
   }
   return r;
+}
+
+// A file of an image that is read on demand is brought into the cache before
+// it is opened. A member the image cannot give is a read fault on its drive,
+// which goes through the critical-error hook like any failing disk.
+DosError DosFileSystem::FetchImageMember(const Resolved& r) {
+  for (;;) {
+    const HostDrive* drive = UnitDrive(r.dos.drive);
+    const ImageMedium* image = drive != nullptr ? drive->Image() : nullptr;
+    if (image == nullptr || !image->fetcher || r.IsDirectory()) return DosError::kNone;
+    if (image->fetcher->Fetch(r.info.st_dev, r.info.st_ino)) return DosError::kNone;
+    CriticalError critical{AsciiUpper(r.dos.drive), DosError::kGeneralFailure, DiskOperation::kRead};
+    lastCritical_ = critical;
+    if (criticalHook_ && criticalHook_(critical) == CriticalAction::kRetry) continue;
+    return DosError::kGeneralFailure;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -406,6 +445,7 @@ DosResult<DosHandle> DosFileSystem::Open(std::string_view path, DosAccess access
         ReadDosAttributes(r->EntryPath().c_str(), r->info, options_.useExtendedAttributes);
     if (attributes & kDosAttrReadOnly) return Fail(DosError::kAccessDenied);
   }
+  if (DosError fetched = FetchImageMember(*r); fetched != DosError::kNone) return Fail(fetched);
   int flags = access == DosAccess::kRead ? O_RDONLY : access == DosAccess::kWrite ? O_WRONLY : O_RDWR;
   UniqueFd fd(::open(r->EntryPath().c_str(), flags | O_CLOEXEC | O_NOCTTY));
   if (!fd.Valid()) return Fail(FromErrno(errno));
@@ -780,6 +820,7 @@ DosResult<std::filesystem::path> DosFileSystem::HostPath(std::string_view path) 
   auto r = Resolve(path, false);
   if (!r) return Fail(r.Error());
   if (!r->Exists()) return Fail(DosError::kFileNotFound);
+  if (DosError fetched = FetchImageMember(*r); fetched != DosError::kNone) return Fail(fetched);
   char buffer[PATH_MAX];
   ssize_t n = ::readlink(r->EntryPath().c_str(), buffer, sizeof buffer);
   if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return Fail(DosError::kAccessDenied);
@@ -875,6 +916,19 @@ DiskFreeSpace DosFileSystem::GetDiskFreeSpace(char letter) {
     invalid.error = Fail(ready);
     return invalid;
   }
+  if (const ImageMedium* image = drive->Image()) {
+    // The figures of the image itself; nothing can be written to it.
+    if (image->geometry) {
+      DiskFreeSpace figures;
+      figures.sectorsPerCluster = image->geometry->sectorsPerCluster;
+      figures.bytesPerSector = image->geometry->bytesPerSector;
+      figures.totalClusters = static_cast<std::uint16_t>(std::min<std::uint32_t>(image->geometry->totalClusters, 0xFFFF));
+      figures.freeClusters = 0;
+      figures.error = DosError::kNone;
+      return figures;
+    }
+    return FreeSpaceFromHost(HostSpace{image->capacity, 0}, drive->kind);
+  }
   auto space = options_.spaceSource(*drive->Root());
   if (!space) {
     invalid.error = Fail(DosError::kGeneralFailure);
@@ -899,7 +953,7 @@ DosResult<DriveParameterBlock> DosFileSystem::GetDriveParameterBlock(char letter
   }
   DiskFreeSpace space = GetDiskFreeSpace(letter);
   if (!space.Valid()) return Fail(space.error);
-  BootSectorFields boot = BootSectorFor(drive->kind, space);
+  BootSectorFields boot = BootSectorOf(*UnitDrive(letter), space);
   DriveParameterBlock dpb;
   dpb.drive = static_cast<std::uint8_t>(AsciiUpper(letter) - 'A');
   // Units count within the driver: floppies among floppies, hard disks among
@@ -930,7 +984,7 @@ DosResult<BootSectorFields> DosFileSystem::ReadBootSector(char letter) {
   }
   DiskFreeSpace space = GetDiskFreeSpace(letter);
   if (!space.Valid()) return Fail(space.error);
-  return BootSectorFor(drive->kind, space);
+  return BootSectorOf(*UnitDrive(letter), space);
 }
 
 DosResult<bool> DosFileSystem::IsRemovable(char letter) {

@@ -208,6 +208,7 @@ class DosFileSystem {
   DosError CheckReady(char letter, DiskOperation operation);
   DosResult<DosPath> ParsePath(std::string_view path, bool lastMayBeWildcard) const;
   DosResult<Resolved> Resolve(std::string_view path, bool forWrite);
+  DosError FetchImageMember(const Resolved& resolved);
   DosResult<DosHandle> AddHandle(std::unique_ptr<OpenFile> file);
   OpenFile* HandleFile(DosHandle handle);
   DosResult<DosHandle> CreateFile(std::string_view path, std::uint8_t attributes, bool mustBeNew);

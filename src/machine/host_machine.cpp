@@ -7,6 +7,7 @@
 
 #include "machine/cp437.h"
 #include "machine/machine_profile.h"
+#include "machine/media_image.h"
 #include "machine/screen_setup.h"
 #include "machine/tick_clock.h"
 
@@ -31,6 +32,12 @@ HostDrive OneDiskDrive(char letter, DriveKind kind, std::optional<std::string> l
 bool IsDirectory(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::is_directory(path, error);
+}
+
+// A disk is a host directory or an image file (what kind is read at mount).
+bool IsDiskSource(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error) || std::filesystem::is_regular_file(path, error);
 }
 
 }  // namespace
@@ -69,7 +76,9 @@ HostConfigResult BuildHostMachineConfig(const HostMachineRequest& request, const
   for (const HostDriveRequest& wanted : request.drives) {
     std::string option = "--drive " + std::string(1, wanted.letter) + "=" + wanted.directory.string();
     std::filesystem::path directory = FromCurrent(wanted.directory, places);
-    if (!IsDirectory(directory)) return HostConfigResult{std::nullopt, option + ": " + Quoted(directory) + " is not a directory"};
+    if (!IsDiskSource(directory)) {
+      return HostConfigResult{std::nullopt, option + ": " + Quoted(directory) + " is not a directory or a disk image"};
+    }
     PutDrive(config, OneDiskDrive(wanted.letter, wanted.kind.value_or(DefaultDriveKind(wanted.letter)), wanted.label,
                                   directory));
   }
@@ -82,11 +91,15 @@ HostConfigResult BuildHostMachineConfig(const HostMachineRequest& request, const
                                                 ": is not a floppy drive, it holds one disk"};
     }
     std::filesystem::path directory = FromCurrent(medium.directory, places);
-    if (!IsDirectory(directory)) return HostConfigResult{std::nullopt, option + ": " + Quoted(directory) + " is not a directory"};
+    if (!IsDiskSource(directory)) {
+      return HostConfigResult{std::nullopt, option + ": " + Quoted(directory) + " is not a directory or a disk image"};
+    }
     drive->mediaLabels.resize(drive->media.size());
     drive->media.push_back(directory);
     drive->mediaLabels.push_back(medium.label);
   }
+
+  if (std::string error = MountImageMedia(config); !error.empty()) return HostConfigResult{std::nullopt, error};
 
   // The default C: is made on first use, the way an emulator keeps its drive_c.
   const HostDrive* c = FindDrive(config, 'C');

@@ -59,8 +59,10 @@ struct HostConfigResult {
   std::string error;  // one line, naming the option or the profile line
 };
 
-// Defaults, the profile, then the drives and media of the request. Creates the
-// default C: directory when it is used and missing; nothing else is created.
+// Defaults, the profile, then the drives and media of the request; disk
+// images among them are mounted (see media_image.h). Creates the default C:
+// directory when it is used and missing; nothing else is created outside the
+// images' temporary folder.
 HostConfigResult BuildHostMachineConfig(const HostMachineRequest& request, const HostPlaces& places);
 
 // The whole machine: the configuration above with the presenter and clock the

@@ -133,8 +133,9 @@ class ProfileReader {
     std::filesystem::path path = ExpandHomeDirectory(*text);
     if (path.is_relative()) path = baseDirectory_ / path;
     std::error_code error;
-    if (!std::filesystem::is_directory(path, error)) {
-      Fail(node.source(), what + ": " + Quoted(path.string()) + " is not a directory");
+    // A disk image file stands for a disk too; it is mounted with the machine.
+    if (!std::filesystem::is_directory(path, error) && !std::filesystem::is_regular_file(path, error)) {
+      Fail(node.source(), what + ": " + Quoted(path.string()) + " is not a directory or a disk image");
       return std::nullopt;
     }
     return path.lexically_normal();

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/image_cache.h"
+
 namespace qm {
 namespace {
 
@@ -52,6 +54,7 @@ void RestoreFromSignal(int signalNumber) {
     }
     ::tcsetattr(state.inputFd, TCSANOW, &state.savedModes);
   }
+  RemoveImageCacheFromSignal();  // the disk images' temporary files go with the process
   std::signal(signalNumber, SIG_DFL);
   std::raise(signalNumber);  // delivered when the handler returns; a fault re-faults with the default action
 }

@@ -305,10 +305,13 @@ std::string HostUsage(std::string_view programName) {
       "  --drive L=DIR[,KIND][,label=LABEL]\n"
       "                       drive letter L is host directory DIR; KIND is fixed (default\n"
       "                       for C: to Z:), floppy (default for A: and B:), cdrom, remote\n"
-      "                       or ram; LABEL is its volume label\n"
+      "                       or ram; LABEL is its volume label. DIR may be a disk image:\n"
+      "                       a FAT floppy or disk image, an ISO 9660 CD image or a zip\n"
+      "                       (of DISK1, DISK2 ... folders: one disk each), read-only\n"
       "  --media L=DIR[,label=LABEL]\n"
       "                       one more disk for removable drive L, in order (disk 2, 3 ...);\n"
-      "                       LABEL is that disk's volume label (else the drive's label)\n"
+      "                       LABEL is that disk's volume label (else the drive's label);\n"
+      "                       DIR may be a disk image\n"
       "  --machine FILE       a TOML machine profile: machine facts, DOS environment, drives\n"
       "                       (see examples/machine.toml)\n"
       "  --headless           no terminal: keys from the key script, screens to the screen log\n"
@@ -332,6 +335,7 @@ std::string HostUsage(std::string_view programName) {
       "  " + name + " --drive A=d1 --media A=d2,label=DISK2 --media A=d3,label=DISK3 --headless \\\n"
       "      --keys 'Enter Insert:A:3 Enter Esc'    (disk 3 put in at a prompt for disk 2)\n"
       "  " + name + " --drive D=/media/cdrom,cdrom,label=PRODUCT --machine machine.toml\n"
+      "  " + name + " --drive A=DISK1.IMA --media A=DISK2.IMA --drive D=PRODUCT.ISO,cdrom\n"
       "  " + name + " --headless --keys 'Enter \"C:\\\\GAMES\" Enter Esc' --screen-log run.log\n"
       "  " + name + " --record-keys answers.keys   then   " + name + " --headless --keys-file answers.keys\n";
   return text;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "library_images.h"
 #include "library/codec/crc32.h"
 #include "library/codec/implode.h"
 #include "library/disk_identification.h"
@@ -90,7 +91,7 @@ void WriteAll(const std::vector<OutputFile>& files) {
 
 }  // namespace
 
-void BuildLibraryCommand(const fs::path& manifestPath, const fs::path& outputDirectory, bool quiet) {
+void BuildLibraryCommand(const fs::path& manifestPath, const fs::path& outputDirectory, bool quiet, bool images) {
   LibraryManifest manifest = ReadLibraryManifest(manifestPath);
 
   std::vector<MemberData> members;
@@ -155,6 +156,7 @@ void BuildLibraryCommand(const fs::path& manifestPath, const fs::path& outputDir
   }
 
   std::vector<OutputFile> outputs;
+  std::vector<VolumeImage> volumeImages;
   for (std::size_t v = 0; v < built.files.size(); ++v) {
     char name[32];
     char folder[32];
@@ -166,13 +168,22 @@ void BuildLibraryCommand(const fs::path& manifestPath, const fs::path& outputDir
       folder[0] = '\0';
     }
     fs::path directory = folder[0] ? outputDirectory / folder : outputDirectory;
+    // The disk's image is named after its folder: DISK1.IMA, or NAME.IMA for a single .PVL.
+    VolumeImage image{outputDirectory / (std::string(folder[0] ? folder : manifest.name.c_str()) + ".IMA"),
+                      v < manifest.volumes.size() ? manifest.volumes[v].label : std::string(), {}, 0};
+    image.files.push_back(directory / name);
+    image.bytes += built.files[v].size();
     outputs.push_back({directory / name, std::move(built.files[v])});
     if (manifest.diskId) {
       std::string text = DiskIdText(manifest, manifest.volumes[v]);
       outputs.push_back({directory / std::string(kDiskIdFileName), std::vector<std::uint8_t>(text.begin(), text.end())});
+      image.files.push_back(directory / std::string(kDiskIdFileName));
+      image.bytes += text.size();
     }
+    volumeImages.push_back(std::move(image));
   }
   WriteAll(outputs);
+  if (images) WriteVolumeImages(volumeImages);
 
   if (!quiet) {
     std::uint64_t packedTotal = 0;
@@ -181,6 +192,12 @@ void BuildLibraryCommand(const fs::path& manifestPath, const fs::path& outputDir
                 static_cast<unsigned long long>(unpackedTotal), static_cast<unsigned long long>(packedTotal));
     for (const OutputFile& file : outputs) {
       std::printf("  %s (%zu bytes)\n", file.path.string().c_str(), file.bytes.size());
+    }
+    if (images) {
+      for (const VolumeImage& image : volumeImages) {
+        std::printf("  %s (floppy image%s%s)\n", image.image.string().c_str(), image.label.empty() ? "" : ", label ",
+                    image.label.c_str());
+      }
     }
   }
 }

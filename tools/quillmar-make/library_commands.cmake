@@ -4,6 +4,7 @@ target_sources(quillmar-make PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/library_bundle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_host_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/library_images.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_inspect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_manifest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_open.cpp

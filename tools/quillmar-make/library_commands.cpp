@@ -18,14 +18,17 @@ void RegisterLibraryCommands(CLI::App& app) {
       std::string manifest;
       std::string output;
       bool quiet = false;
+      bool images = false;
     };
     auto args = std::make_shared<Args>();
     CLI::App* sub = app.add_subcommand("build-library", "Build a product library (.PVL or .001 ...) from a TOML manifest");
     sub->add_option("MANIFEST", args->manifest, "Library manifest (see docs/library-manifest.md)")->required();
     sub->add_option("-o,--output", args->output, "Folder for the library (and one DISKn folder per volume)")->required();
     sub->add_flag("-q,--quiet", args->quiet, "Print nothing on success");
-    sub->footer("Example: quillmar-make build-library examples/product/manifest.toml -o out");
-    sub->callback([args] { BuildLibraryCommand(args->manifest, args->output, args->quiet); });
+    sub->add_flag("--images", args->images,
+                  "Also write each volume as a floppy image (DISK1.IMA ...) with its label and DISK.ID (needs mtools)");
+    sub->footer("Example: quillmar-make build-library examples/product/manifest.toml -o out --images");
+    sub->callback([args] { BuildLibraryCommand(args->manifest, args->output, args->quiet, args->images); });
   }
   struct InspectArgs {
     std::string library;
