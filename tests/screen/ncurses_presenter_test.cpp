@@ -123,9 +123,12 @@ class PseudoTerminal : public testing::Test {
     while (std::chrono::steady_clock::now() < until) Pump(20);
   }
 
+  // Waits up to ten seconds of real time (a loaded machine is slow to run
+  // the child's handlers), draining the terminal meanwhile.
   int Reap() {
     int status = 0;
-    for (int i = 0; i < 100 && waitpid(child_, &status, WNOHANG) == 0; ++i) Pump(50);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(child_, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) Pump(50);
     reaped_ = true;
     return status;
   }
