@@ -4,6 +4,7 @@
 
 #include "base/ascii_text.h"
 #include "machine/dos_host_path.h"
+#include "machine/media_image.h"
 
 namespace qm {
 
@@ -14,6 +15,11 @@ std::optional<ProductPathWord> ReadProductPathWord(std::string_view word) {
   if (error) return std::nullopt;
   if (std::filesystem::is_directory(path, error)) return ProductPathWord{path, std::nullopt};
   if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  // A disk image is the disk in drive A: itself.
+  const SourceKind kind = IdentifySource(path);
+  if (kind == SourceKind::kFat || kind == SourceKind::kIso9660 || kind == SourceKind::kZip) {
+    return ProductPathWord{path, std::nullopt};
+  }
   ProductPathWord product{path.parent_path(), std::nullopt};
   // A name DOS cannot see is still found by the installer's own search of
   // the folder; only a visible one can be named as the ProgramFile.

@@ -133,6 +133,14 @@ TEST_F(ImageInstall, ThreeFloppyImagesInstallByteForByte) {
   EXPECT_EQ(byHand.exitCode, 7) << byHand.out << byHand.err;
   ExpectInstalled();
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(FileChecksum(Disk(n)), before[n - 1]) << n;
+
+  // The first disk named as the first word, as users of other tools type
+  // it: it becomes drive A: and the installer on it is found there.
+  fs::remove_all(root_ / "drive_c" / "APP");
+  const Outcome named = Run({"--media", "A=" + Disk(2).string(), "--media", "A=" + Disk(3).string(), "--keys",
+                             "Enter Enter", "./out/DISK1.IMA"});
+  EXPECT_EQ(named.exitCode, 7) << named.out << named.err;
+  ExpectInstalled();
 }
 
 TEST_F(ImageInstall, ACdImageInstallsTheSameFiles) {
@@ -154,6 +162,7 @@ TEST_F(ImageInstall, ACdImageInstallsTheSameFiles) {
   ExpectInstalled();
   EXPECT_EQ(FileChecksum(root_ / "TRIO.ISO"), before);
   EXPECT_FALSE(CacheLeft());
+
 }
 
 TEST_F(ImageInstall, AWriteToAnImageShowsTheWriteProtectBox) {
