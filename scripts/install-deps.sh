@@ -9,6 +9,7 @@ packages=(
   zip unzip zlib1g-dev
   libarchive-dev mtools xorriso  # disk images: ISO and zip (libarchive), FAT (mtools); xorriso makes test CDs
   chromium  # renders the HTML screen log in a test
+  dpkg-dev groff-base  # the Debian package (dpkg-shlibdeps) and its man pages (groff)
 )
 missing=()
 for p in "${packages[@]}"; do

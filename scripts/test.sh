@@ -9,6 +9,9 @@ cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMAR_SANITIZE=
 cmake --build build/debug
 ctest --test-dir build/debug --output-on-failure -j "$(nproc)"
 
+# The Debian package: built, unpacked with dpkg -x, the demo run from it.
+scripts/package-check.sh
+
 # The decoder must end with a result on any input: 20 seconds of fuzzing from
 # the committed seeds (new inputs go to a scratch folder, never to the corpus).
 if command -v clang++ >/dev/null 2>&1; then

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace qm {
@@ -27,6 +28,16 @@ std::optional<std::vector<std::uint8_t>> ReadHostFileTail(const std::filesystem:
   in.read(reinterpret_cast<char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
   tail.resize(static_cast<std::size_t>(in.gcount()));
   return tail;
+}
+
+std::vector<std::uint8_t> InstalledDataFile(const std::string& name) {
+  std::optional<std::filesystem::path> executable = OwnExecutablePath();
+  if (!executable) return {};
+  const std::filesystem::path file = executable->parent_path().parent_path() / "share" / "quillmar" / name;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return {};
+  std::ifstream in(file, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace qm

@@ -21,4 +21,9 @@ const char* HostSetting(const std::string& name);
 // it cannot be opened or is empty.
 std::optional<std::vector<std::uint8_t>> ReadHostFileTail(const std::filesystem::path& file, std::size_t size);
 
+// A data file installed with the installer: <prefix>/share/quillmar/NAME,
+// found from the executable in <prefix>/bin, so an installed tree can be
+// moved (or unpacked anywhere). Empty when there is none.
+std::vector<std::uint8_t> InstalledDataFile(const std::string& name);
+
 }  // namespace qm

@@ -41,7 +41,10 @@ std::string ErrorReporter::ErrorIndexPath() const {
 std::optional<std::string> ErrorReporter::Explanation(int code) const {
   DosFileSystem& files = machine_.Files();
   DosResult<DosHandle> opened = files.Open(ErrorIndexPath(), DosAccess::kRead);
-  if (!opened) return std::nullopt;
+  if (!opened) {
+    if (state_.installedErrorIndex.empty()) return std::nullopt;
+    return ReadErrorExplanation(state_.installedErrorIndex, code).value_or("");
+  }
   DosHandle handle = *opened;
   std::string text;
   if (code >= 0) {

@@ -69,6 +69,9 @@ struct ReporterState {
   bool bootFilesModified = false;      // the boot-file editor changed a file
   // The directory of the installer's own file ("C:\PRODUCT\"): listerrs.idx lies there.
   std::string installerDirectory;
+  // The listerrs.idx installed with the installer (share/quillmar), read when
+  // the product has none of its own; empty: none.
+  std::vector<std::uint8_t> installedErrorIndex;
 };
 
 // What the window system and the other subsystems do for the reporter. Empty

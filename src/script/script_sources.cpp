@@ -8,6 +8,7 @@
 #include "base/run_end.h"
 #include "library/scramble.h"
 #include "messages/language_loader.h"
+#include "messages/language_module_file.h"
 
 namespace qm {
 namespace {
@@ -98,6 +99,17 @@ void LoadModule(Machine& machine, MessageCatalog& catalog, const ScriptSourceReq
       path = out.installFromDirectory + *request.languageModuleName;
     } else {
       std::optional<std::string> found = FirstMatch(files, out.installFromDirectory + "*.LRM");
+      if (!found && !request.installedModule.empty()) {
+        // A product without a module of its own (a maker's test set-up) is
+        // served by the module installed with the installer.
+        ModuleLoadResult installed = ReadLanguageModule(request.installedModule, 0);
+        if (installed.status != ModuleLoadStatus::kLoaded) {
+          Fail(machine, ErrorCodeLine(ShownLoadError(installed.status)), kModuleFailureExitCode);
+        }
+        catalog.Load(std::move(installed.module.index), std::move(installed.module.textArea));
+        out.moduleLoaded = true;
+        return;
+      }
       if (!found) Fail(machine, ErrorCodeLine(source_error::kNoLanguageModule), kModuleFailureExitCode);
       path = out.installFromDirectory + *found;
     }

@@ -71,6 +71,9 @@ struct ScriptSourceRequest {
   int dosMajor = 6;
   char currentDrive = 'A';                        // for DOS before 3
   int messageWidth = 78;                          // width of the kept out-of-memory notice
+  // The language module installed with the installer (share/quillmar), used
+  // when the product carries none and has no *.LRM beside it; empty: none.
+  std::vector<std::uint8_t> installedModule;
 };
 
 struct ScriptSourceHooks {

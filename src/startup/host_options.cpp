@@ -6,7 +6,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "machine/library_versions.h"
 #include "machine/machine_config.h"
+#include "startup/startup_run.h"
 #include "machine/machine_text.h"
 
 #ifndef QUILLMAR_VERSION
@@ -341,6 +343,12 @@ std::string HostUsage(std::string_view programName) {
   return text;
 }
 
-std::string HostVersion(std::string_view programName) { return std::string(programName) + " " QUILLMAR_VERSION; }
+std::string HostVersion(std::string_view programName) {
+  // The host program's own version first; the installer it runs reports
+  // itself with the version products know (-V).
+  return std::string(programName) + " " QUILLMAR_VERSION + " (installer version " + kInstallerVersion + ")\n" +
+         "build: " QUILLMAR_BUILD_TYPE + std::string(QUILLMAR_SANITIZED ? " with AddressSanitizer and UBSan" : "") +
+         "; " + HostLibraryVersions() + "; FAT images through mtools";
+}
 
 }  // namespace qm

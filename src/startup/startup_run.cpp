@@ -88,6 +88,7 @@ void StartUp(Installer& installer, const std::vector<std::string>& words, const 
   installer.programBaseName = ProgramBaseName(programFile);
   line.slots.Fill(programFile, line.words);
   installer.run.installerDirectory = DirectoryOfPath(programFile);
+  installer.run.installedErrorIndex = options.installedErrorIndex;
 
   Trace(installer, startup_trace::kCriticalError);
   if (machine.DosMajor() < 10) InstallCriticalErrorHandler(installer);
@@ -120,6 +121,7 @@ void StartUp(Installer& installer, const std::vector<std::string>& words, const 
   request.dosMajor = machine.DosMajor();
   request.currentDrive = machine.Files().CurrentDrive();
   request.messageWidth = installer.MessageLineWidth();
+  request.installedModule = options.installedModule;
   ScriptSourceHooks sourceHooks;
   sourceHooks.setDirectVideo = [&installer](bool on) {
     installer.directVideo = on;
@@ -186,6 +188,8 @@ StartupOptions HostStartupOptions() {
   options.ownExecutable = OwnExecutablePath();
   options.scrambleKeySetting = HostSetting(std::string(kScrambleKeyVariable));
   options.noColour = HostSetting("NO_COLOR") != nullptr;
+  options.installedModule = InstalledDataFile("ENGLISH.LRM");
+  options.installedErrorIndex = InstalledDataFile("listerrs.idx");
   return options;
 }
 

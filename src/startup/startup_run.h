@@ -30,6 +30,10 @@ struct StartupOptions {
   // The host asks for no colour (NO_COLOR set to any value): the run is
   // monochrome as with -M.
   bool noColour = false;
+  // The English module and listerrs.idx installed beside the installer
+  // (share/quillmar), for products that carry none of their own.
+  std::vector<std::uint8_t> installedModule;
+  std::vector<std::uint8_t> installedErrorIndex;
   // Called with the installer once it is set up and before the start-up
   // runs (tests register handlers or hooks here).
   std::function<void(Installer&)> prepare;

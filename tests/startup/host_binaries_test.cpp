@@ -94,7 +94,10 @@ class HostBinaries : public testing::Test {
 TEST_F(HostBinaries, VersionAndHelp) {
   ProcessRun version = Start(QUILLMAR_BINARY, {"--version"});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, "quillmar " QUILLMAR_VERSION_TEXT "\n");
+  EXPECT_EQ(version.out.rfind("quillmar " QUILLMAR_VERSION_TEXT " (installer version 4.08d)\nbuild: ", 0), 0u)
+      << version.out;
+  EXPECT_NE(version.out.find("ncursesw "), std::string::npos) << version.out;
+  EXPECT_NE(version.out.find("libarchive "), std::string::npos) << version.out;
   ProcessRun help = Start(QUILLMAR_BINARY, {"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.out.rfind("Usage: quillmar [host options] [installer words ...]\n", 0), 0u) << help.out;

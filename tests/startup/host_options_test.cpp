@@ -115,7 +115,7 @@ TEST(HostOptions, HelpAndVersion) {
                            "Examples:"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
-  EXPECT_EQ(HostVersion("quillmar"), "quillmar " QUILLMAR_VERSION_TEXT);
+  EXPECT_EQ(HostVersion("quillmar").rfind("quillmar " QUILLMAR_VERSION_TEXT " (installer version ", 0), 0u);
 }
 
 struct BadCase {

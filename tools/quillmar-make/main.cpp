@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
   // started by.
   CLI::App app{"quillmar-make: build, inspect and check Quillmar product files", "quillmar-make"};
   app.require_subcommand(1);
-  app.set_version_flag("--version", "quillmar-make " QUILLMAR_VERSION);
+  app.set_version_flag("--version", "quillmar-make " QUILLMAR_VERSION "\nbuild: " QUILLMAR_BUILD_TYPE
+                                    "; floppy images (--images) through mtools");
   qm::tool::RegisterLibraryCommands(app);
   qm::tool::RegisterModuleCommands(app);
   qm::tool::RegisterScriptCommands(app);
