@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libstorm-dev
   clang libclang-rt-14-dev tmux
   zip unzip
+  dosbox
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -11,6 +11,7 @@
 #include "statements/media_statements.h"
 #include "statements/menu_statement.h"
 #include "statements/message_statements.h"
+#include "statements/program_statements.h"
 #include "statements/prompt_statements.h"
 #include "statements/queue_statements.h"
 #include "statements/settings_statements.h"
@@ -38,6 +39,7 @@ void RegisterStatements(StatementTable& table) {
   RegisterMediaStatements(table);
   RegisterTargetStatements(table);
   RegisterFileStatements(table);
+  RegisterProgramStatements(table);
 }
 
 }  // namespace qm
