@@ -10,6 +10,7 @@ packages=(
   libarchive-dev mtools xorriso  # disk images: ISO and zip (libarchive), FAT (mtools); xorriso makes test CDs
   chromium  # renders the HTML screen log in a test
   dpkg-dev groff-base  # the Debian package (dpkg-shlibdeps) and its man pages (groff)
+  dosbox  # runs the products' DOS programs
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "machine/child_process.h"
 #include "machine/cp437.h"
 #include "machine/machine_profile.h"
 #include "machine/media_image.h"
@@ -131,6 +132,10 @@ MachineResult StandUpHostMachine(const HostMachineRequest& request, const HostPl
 
   MachineParts parts;
   parts.config = std::move(*built.config);
+  if (request.allowHostPrograms) parts.config.programs.allowHostPrograms = true;
+  // DOS programs get a window the user can work in only when someone is there to use it.
+  parts.config.programs.visibleWindow = !request.headless && HostHasDisplay();
+  parts.config.programs.userTerminal = !request.headless && StandardInputIsTerminal();
   parts.presenter = std::move(setup.presenter);
   parts.clock = std::move(setup.clock);
   if (request.headless && !request.realTime && parts.config.calendarStart) {

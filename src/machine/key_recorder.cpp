@@ -43,6 +43,8 @@ class KeyRecorder final : public Presenter {
   }
   void Tone(unsigned hertz) override { inner_->Tone(hertz); }
   bool OwnsTerminal() const override { return inner_->OwnsTerminal(); }
+  void Suspend() override { inner_->Suspend(); }
+  void Resume(const VideoMemory& video) override { inner_->Resume(video); }
   // Disks changed by a key script are written down too, so that the recording
   // replays the same run.
   void ConnectMediaChanger(MediaChanger changer) override {

@@ -76,6 +76,7 @@ Machine::Machine(MachineParts& parts)
       presenter_(std::move(parts.presenter)),
       clock_(std::move(parts.clock)),
       runner_(parts.runner ? std::move(parts.runner) : std::make_unique<HostProgramRunner>()),
+      programs_(parts.config.programs),
       console_(std::move(parts.console)),
       hostNotices_(std::move(parts.hostNotices)),
       calendarStart_(parts.config.calendarStart) {
@@ -425,6 +426,13 @@ ProgramResult Machine::RunProgram(std::string_view dosProgram, std::string_view 
     if (auto hostDirectory = files_.HostPath(request.dosWorkingDirectory)) request.hostWorkingDirectory = *hostDirectory;
   }
   return runner_->Run(request);
+}
+
+void Machine::HandTerminalToChild() { presenter_->Suspend(); }
+
+void Machine::TakeTerminalBack() {
+  presenter_->Resume(video_);
+  Touch();
 }
 
 void Machine::Finish(int exitCode) {

@@ -192,6 +192,11 @@ class Machine {
   // Runs the program at a DOS path with a command tail; the working
   // directory is the current directory of the current drive.
   ProgramResult RunProgram(std::string_view dosProgram, std::string_view commandTail);
+  const ProgramPolicy& Programs() const { return programs_; }
+  // The terminal is handed to a child program and taken back afterwards: the
+  // presenter leaves full-screen mode and later redraws the whole screen.
+  void HandTerminalToChild();
+  void TakeTerminalBack();
 
   // ---- End of the run ----
   // The last screen-log dump and the terminal restored; runs once.
@@ -218,6 +223,7 @@ class Machine {
   std::unique_ptr<Presenter> presenter_;
   std::unique_ptr<TickClock> clock_;
   std::unique_ptr<ProgramRunner> runner_;
+  ProgramPolicy programs_;
   ConsoleSink console_;
   ConsoleSink hostNotices_;
   bool phantomB_ = false;

@@ -3,6 +3,7 @@
 // changed by a machine profile, then by host options (or by a test).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,20 @@ struct CalendarTime {
   bool operator==(const CalendarTime&) const = default;
 };
 
+// What the machine lets the installer run, and how.
+struct ProgramPolicy {
+  // Host executables and scripts found on a drive run only when the user
+  // allows them (--allow-host-programs, the profile's [programs] allow_host).
+  bool allowHostPrograms = false;
+  // A DOS program run without a window (no display, or a headless run) is
+  // ended after this many seconds: nobody can answer it when it waits for keys.
+  std::uint32_t timeLimitSeconds = 60;
+  // DOS programs run in a visible window (an interactive run with a display).
+  bool visibleWindow = false;
+  // An interactive run on a terminal: ExitToDOS can hand it to the user's shell.
+  bool userTerminal = false;
+};
+
 struct MachineConfig {
   MachineFacts facts = DefaultMachineFacts();
   DosEnvironment environment = DefaultDosEnvironment();
@@ -38,6 +53,7 @@ struct MachineConfig {
   // local time. With a start, the calendar runs with the machine's tick clock
   // (so it advances with virtual time too).
   std::optional<CalendarTime> calendarStart;
+  ProgramPolicy programs;
 };
 
 // Puts `drive` in the list, replacing a drive of the same letter; keeps the order.

@@ -45,6 +45,7 @@ class ProfileReader {
                 : name == "devices"     ? ReadDevices(*table)
                 : name == "environment" ? ReadEnvironment(*table)
                 : name == "clock"       ? ReadClock(*table)
+                : name == "programs"    ? ReadPrograms(*table)
                                         : Fail(key.source(), "unknown table [" + std::string(name) + "]");
       if (!ok) return false;
     }
@@ -55,7 +56,8 @@ class ProfileReader {
 
  private:
   static bool IsKnownTable(std::string_view name) {
-    for (std::string_view known : {"dos", "country", "cpu", "video", "memory", "bios", "devices", "environment", "clock"}) {
+    for (std::string_view known :
+         {"dos", "country", "cpu", "video", "memory", "bios", "devices", "environment", "clock", "programs"}) {
       if (known == name) return true;
     }
     return false;
@@ -435,6 +437,24 @@ class ProfileReader {
         return Fail(node.source(), "[clock] start: DOS keeps years from 1980 to 2099");
       }
       config_.calendarStart = start;
+    }
+    return true;
+  }
+
+  bool ReadPrograms(const toml::table& table) {
+    for (auto&& [key, node] : table) {
+      std::string_view name = key.str();
+      if (name == "allow_host") {
+        auto value = Bool(node, "[programs] allow_host");
+        if (!value) return false;
+        config_.programs.allowHostPrograms = *value;
+      } else if (name == "time_limit") {
+        auto seconds = Integer(node, "[programs] time_limit", 1, 86400);
+        if (!seconds) return false;
+        config_.programs.timeLimitSeconds = static_cast<std::uint32_t>(*seconds);
+      } else {
+        return UnknownKey("programs", key);
+      }
     }
     return true;
   }

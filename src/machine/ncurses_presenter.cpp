@@ -83,7 +83,7 @@ class NcursesPresenter final : public Presenter {
   }
 
   void Show(const VideoMemory& video) override {
-    if (!Start()) return;
+    if (!Start() || suspended_) return;
     if (!dirty_ && video.generation == shownGeneration_ && SameCursor(video)) return;
     Draw(video);
   }
@@ -124,6 +124,24 @@ class NcursesPresenter final : public Presenter {
   }
 
   bool OwnsTerminal() const override { return started_ && !stopped_; }
+
+  void Suspend() override {
+    if (!started_ || stopped_ || suspended_) return;
+    suspended_ = true;
+    curs_set(1);
+    endwin();
+  }
+
+  // The child may have left anything on the terminal: everything is drawn anew.
+  void Resume(const VideoMemory& video) override {
+    if (!suspended_) return;
+    suspended_ = false;
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    dirty_ = true;
+    cursorVisibility_ = -1;
+    Draw(video);
+  }
 
   // The terminal ends showing what the DOS screen ends with. When the exit put
   // the user's screen back, an alternate screen's own copy of it (the shell's
@@ -359,6 +377,7 @@ class NcursesPresenter final : public Presenter {
   SCREEN* screen_ = nullptr;
   bool started_ = false;
   bool stopped_ = false;
+  bool suspended_ = false;  // a child program has the terminal
   bool dirty_ = true;
   bool toneOn_ = false;
   bool tooSmall_ = false;         // the notice stands instead of the screen

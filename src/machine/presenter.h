@@ -53,6 +53,12 @@ class Presenter {
   // True while the presenter draws on the terminal itself, so that text
   // written to standard output would be lost behind (or garble) its display.
   virtual bool OwnsTerminal() const { return false; }
+  // A child program gets the terminal (Suspend: the ordinary terminal mode
+  // back, the full-screen display left) and gives it back (Resume: the
+  // presenter's mode again, every cell redrawn). Presenters without a
+  // terminal do nothing.
+  virtual void Suspend() {}
+  virtual void Resume(const VideoMemory& video) { (void)video; }
   // The machine's way of changing disks, for a key script's Insert and Eject
   // words (headless_presenter.h); decorators hand it on. Others ignore it.
   virtual void ConnectMediaChanger(MediaChanger changer) { (void)changer; }

@@ -32,6 +32,8 @@ class ScreenLoggingPresenter final : public Presenter {
   void FlushKeys() override { inner_->FlushKeys(); }
   void Tone(unsigned hertz) override { inner_->Tone(hertz); }
   bool OwnsTerminal() const override { return inner_->OwnsTerminal(); }
+  void Suspend() override { inner_->Suspend(); }
+  void Resume(const VideoMemory& video) override { inner_->Resume(video); }
   void ConnectMediaChanger(MediaChanger changer) override { inner_->ConnectMediaChanger(std::move(changer)); }
   bool Finish(const VideoMemory& video, int exitCode) override {
     if (!finished_) {

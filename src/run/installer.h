@@ -15,6 +15,7 @@
 
 #include "machine/country_case.h"
 #include "machine/machine.h"
+#include "exec/program_start.h"
 #include "install/install_state.h"
 #include "messages/error_reporter.h"
 #include "messages/message_catalog.h"
@@ -66,6 +67,9 @@ struct ExitState {
   std::function<void()> restoreScreen;          // the screen as it was, or blank (window system)
   std::function<void()> restoreControlBreak;    // the BIOS Ctrl-Break vector
   std::function<void()> removeTemporaryFiles;   // the library's swap file, the scratch directory
+  // A program that takes the installer's place for good (Run ... noreturn):
+  // started after everything above; its answer is the process exit code.
+  std::function<int()> handOver;
 };
 
 // The forced installation drive of ON DRIVE x and how the user described it.
@@ -105,6 +109,7 @@ class Installer {
   ControlFlowState controlFlow;    // If results, call and While stacks, loaded scripts
   RunSettings runSettings;         // backup mode, check marks, menu length, log file name ...
   InstallState install{machine.Files()};  // the product library, its queue, the copy settings
+  ProgramStarter programs{machine};  // RunProgram: the DOS runner, host programs, the swap file
   ExitState exitState;
   ForcedDrive forcedDrive;
   std::string programBaseName;

@@ -150,6 +150,7 @@ struct Parsed {
   std::string recordKeys;
   bool headless = false;
   bool realTime = false;
+  bool allowHostPrograms = false;
   bool help = false;
   bool version = false;
 };
@@ -167,6 +168,7 @@ void DefineOptions(CLI::App& app, Parsed& parsed) {
   app.add_option("--screen-log", parsed.screenLog);
   app.add_flag("--real-time", parsed.realTime);
   app.add_option("--record-keys", parsed.recordKeys);
+  app.add_flag("--allow-host-programs", parsed.allowHostPrograms);
   app.add_flag("--help", parsed.help);
   app.add_flag("--version", parsed.version);
 }
@@ -276,6 +278,7 @@ HostOptionsResult ParseHostOptions(const std::vector<std::string>& arguments) {
   if (given("--keys")) machine.keys = parsed.keys;
   machine.headless = parsed.headless;
   machine.realTime = parsed.realTime;
+  machine.allowHostPrograms = parsed.allowHostPrograms;
   result.options.help = parsed.help;
   result.options.version = parsed.version;
 
@@ -328,6 +331,9 @@ std::string HostUsage(std::string_view programName) {
       "                       the end\n"
       "  --real-time          waits take real time in headless runs too\n"
       "  --record-keys FILE   write every key read, as a key script that --keys-file replays\n"
+      "  --allow-host-programs\n"
+      "                       let the script run host executables and scripts found on a\n"
+      "                       drive (DOS programs always run, in DOSBox)\n"
       "  --help, --version    this text; the version\n";
   text +=
       "\nExamples:\n"

@@ -211,6 +211,7 @@ int RunInstaller(Machine& machine, const std::vector<std::string>& installerWord
     exitCode = end.exitCode;
   }
   RunExitHandler(*installer);
+  if (installer->exitState.handOver) exitCode = installer->exitState.handOver();
   return exitCode;
 }
 

@@ -12,6 +12,7 @@
 #include "statements/media_statements.h"
 #include "statements/menu_statement.h"
 #include "statements/message_statements.h"
+#include "statements/program_statements.h"
 #include "statements/prompt_statements.h"
 #include "statements/queue_statements.h"
 #include "statements/settings_statements.h"
@@ -42,6 +43,7 @@ void RegisterStatements(StatementTable& table) {
   RegisterFileStatements(table);
   RegisterBootFileStatements(table);
   RegisterTextFileStatements(table);
+  RegisterProgramStatements(table);
 }
 
 }  // namespace qm

@@ -248,6 +248,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TooManyPorts", "[bios]\ncom_ports = [1, 2, 3, 4, 5]\n", 2, "up to 4 port addresses"},
         ErrorCase{"ClockOffset", "[clock]\nstart = 1994-01-01T10:00:00Z\n", 2, "without an offset"},
         ErrorCase{"ClockYear", "[clock]\nstart = 1975-01-01T10:00:00\n", 2, "from 1980 to 2099"},
+        ErrorCase{"ProgramsAllowNotBool", "[programs]\nallow_host = 1\n", 2, "[programs] allow_host: expected true or false"},
+        ErrorCase{"ProgramsTimeLimit", "[programs]\ntime_limit = 0\n", 2, "[programs] time_limit: 0 is out of range"},
+        ErrorCase{"ProgramsUnknownKey", "[programs]\nshell = true\n", 2, "unknown key \"shell\" in [programs]"},
         ErrorCase{"EnvironmentFull", kFullEnvironment.c_str(), 2, "out of environment space"},
         ErrorCase{"EnvironmentShrunk", kShrunkEnvironment.c_str(), 2, "strings do not fit"},
         ErrorCase{"EnvironmentBadName", "[environment]\n\"A=B\" = \"x\"\n", 2, "not a name DOS can keep"},
@@ -288,6 +291,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "[[drive]]\nletter = \"D\"\npath = \".\"\nmedia = [{ path = \".\", label = \"X\" }]\n", 4,
                   "only a floppy drive"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST(MachineProfile, ProgramsAllowHostExecutablesAndSetTheTimeLimit) {
+  MachineConfig config;
+  EXPECT_FALSE(config.programs.allowHostPrograms);
+  EXPECT_EQ(config.programs.timeLimitSeconds, 60u);
+  ProfileResult result = Apply("[programs]\nallow_host = true\ntime_limit = 5\n", config);
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_TRUE(config.programs.allowHostPrograms);
+  EXPECT_EQ(config.programs.timeLimitSeconds, 5u);
+}
 
 TEST(MachineProfile, MediaArePathsOrTablesWithTheirOwnLabels) {
   TempFolder folder;

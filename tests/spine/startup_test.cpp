@@ -225,9 +225,9 @@ TEST_F(StartupTest, FatalReportEndsWithTheExitCodeTheRunHas) {
 
 TEST_F(StartupTest, StatementsNotBuiltYetAreReportedClearly) {
   Machine("Enter");
-  Product("TestMode\r\nDOSCommand DIR\r\n");
+  Product("TestMode\r\nForgetTextFile C:\\X.TXT\r\n");
   EXPECT_EQ(Run({}), 31);
-  EXPECT_TRUE(Shown("The statement DOSCommand is not available in this version yet."));
+  EXPECT_TRUE(Shown("The statement ForgetTextFile is not available in this version yet."));
 }
 
 TEST_F(StartupTest, SpeakSwitchesTheModuleAtRunTime) {

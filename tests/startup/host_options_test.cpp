@@ -23,13 +23,15 @@ TEST(HostOptions, HostOptionsAreTakenOutWhereverTheyStand) {
   HostOptionsResult result = ParseHostOptions(
       {"-X", "--headless", "PROD.001", "--keys", "Enter \"C:\\GAMES\" Esc", "--drive", "C=/tmp/c,fixed,label=HARD DISK",
        "ON", "--drive=d:=/media/cd,cdrom", "DRIVE", "--media", "A=/tmp/disk2", "--media=a=/tmp/disk3", "C",
-       "--screen-log", "run.log", "--real-time", "--record-keys=keys.txt", "--machine", "m.toml"});
+       "--screen-log", "run.log", "--real-time", "--record-keys=keys.txt", "--machine", "m.toml",
+       "--allow-host-programs"});
   ASSERT_TRUE(result.ok) << result.error;
   const HostOptions& options = result.options;
   EXPECT_EQ(options.installerWords, (Words{"-X", "PROD.001", "ON", "DRIVE", "C"}));
   const HostMachineRequest& machine = options.machine;
   EXPECT_TRUE(machine.headless);
   EXPECT_TRUE(machine.realTime);
+  EXPECT_TRUE(machine.allowHostPrograms);
   EXPECT_EQ(machine.keys, "Enter \"C:\\GAMES\" Esc");
   ASSERT_EQ(machine.drives.size(), 2u);
   EXPECT_EQ(machine.drives[0].letter, 'C');

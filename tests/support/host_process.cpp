@@ -1,6 +1,7 @@
 #include "host_process.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,12 +25,20 @@ void WriteFile(const fs::path& path, const std::string& text) {
   out << text;
 }
 
-Outcome RunIn(const fs::path& directory, const std::string& program, const std::vector<std::string>& args) {
+Outcome RunIn(const fs::path& directory, const std::string& program, const std::vector<std::string>& args,
+              const std::vector<std::pair<std::string, std::string>>& environment) {
   const fs::path outFile = directory / ".stdout";
   const fs::path errFile = directory / ".stderr";
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(directory.c_str()) != 0) ::_exit(127);
+    for (const auto& [name, value] : environment) {
+      if (value.empty()) {
+        ::unsetenv(name.c_str());
+      } else {
+        ::setenv(name.c_str(), value.c_str(), 1);
+      }
+    }
     const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(out, 1);

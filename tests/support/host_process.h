@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qm::test_support {
@@ -23,9 +24,11 @@ std::string ReadFile(const std::filesystem::path& path);
 // Writes text as the whole of a host file, making its folder first.
 void WriteFile(const std::filesystem::path& path, const std::string& text);
 
-// Runs program with args, its working folder directory. The output is
-// captured in files of that folder, which are removed once read.
+// Runs program with args, its working folder directory, and the host
+// environment variables given set for it (an empty value unsets one). The
+// output is captured in files of that folder, which are removed once read.
 Outcome RunIn(const std::filesystem::path& directory, const std::string& program,
-              const std::vector<std::string>& args);
+              const std::vector<std::string>& args,
+              const std::vector<std::pair<std::string, std::string>>& environment = {});
 
 }  // namespace qm::test_support

@@ -1,0 +1,43 @@
+#include "machine/host_work_folder.h"
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace qm {
+
+std::optional<HostWorkFolder> HostWorkFolder::Make() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = base != nullptr && base[0] == '/' ? std::string(base) : std::string("/tmp");
+  pattern += "/quillmar-dosbox-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return std::nullopt;  // mode 0700
+  return HostWorkFolder(std::filesystem::path(pattern));
+}
+
+HostWorkFolder::HostWorkFolder(HostWorkFolder&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+
+HostWorkFolder::~HostWorkFolder() {
+  if (path_.empty()) return;
+  std::error_code error;
+  std::filesystem::remove_all(path_, error);
+}
+
+bool HostWorkFolder::Write(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
+std::optional<std::string> HostWorkFolder::Read(std::string_view name, std::size_t limit) const {
+  std::ifstream in(File(name), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes(limit, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(limit));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+}  // namespace qm
