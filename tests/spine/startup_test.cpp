@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "spine_test_support.h"
+#include "script/keyword_table.h"
+#include "script/opcodes.h"
+#include "script/statement_table.h"
 
 namespace qm {
 namespace {
@@ -223,9 +226,22 @@ TEST_F(StartupTest, FatalReportEndsWithTheExitCodeTheRunHas) {
   EXPECT_TRUE(Shown("On script line 2 we had a problem:\n \nError Code 2172\n"));
 }
 
+// Every statement of the language has its handler; a build without one (here
+// made by taking ForgetTextFile's away) says so clearly when it is reached.
 TEST_F(StartupTest, StatementsNotBuiltYetAreReportedClearly) {
   Machine("Enter");
   Product("TestMode\r\nForgetTextFile C:\\X.TXT\r\n");
+  options_.prepare = [](Installer& installer) {
+    for (int opcode = 0; opcode < kKeywordCount; ++opcode) {
+      const StatementOwner owner = OwnerOf(opcode);
+      if (owner == StatementOwner::kNotAvailable || owner == StatementOwner::kNoAction ||
+          owner == StatementOwner::kCompileMarker || HasNoRunTimeAction(opcode) || opcode == op::kWorkingDirectory) {
+        continue;
+      }
+      EXPECT_TRUE(installer.statements.Has(opcode)) << KeywordText(opcode);
+    }
+    installer.statements.Register(op::kForgetTextFile, nullptr);
+  };
   EXPECT_EQ(Run({}), 31);
   EXPECT_TRUE(Shown("The statement ForgetTextFile is not available in this version yet."));
 }
