@@ -34,8 +34,10 @@ void Line(std::string& text, std::string_view line) {
 
 bool CanMount(const DosboxMount& mount) {
   if (mount.letter < 'A' || mount.letter > 'Y' || mount.hostFolder.empty()) return false;
-  return std::none_of(mount.hostFolder.begin(), mount.hostFolder.end(),
-                      [](char c) { return c == '"' || static_cast<unsigned char>(c) < ' '; });
+  auto quotable = [](const std::string& path) {
+    return std::none_of(path.begin(), path.end(), [](char c) { return c == '"' || static_cast<unsigned char>(c) < ' '; });
+  };
+  return quotable(mount.hostFolder) && quotable(mount.image);
 }
 
 std::optional<char> FreeWorkLetter(const std::vector<DosboxMount>& mounts) {
@@ -78,6 +80,14 @@ std::string DosboxConfigText(const DosboxSession& session) {
   Line(text, "@ECHO OFF");
   for (const DosboxMount& mount : session.mounts) {
     if (!CanMount(mount)) continue;
+    if (!mount.image.empty()) {
+      std::string line = "IMGMOUNT ";
+      line += mount.letter;
+      line += " \"" + BatchLineText(mount.image) + "\"";
+      line += mount.isoImage ? " -t iso" : " -t floppy";
+      Line(text, line + " >NUL");
+      continue;
+    }
     std::string line = "MOUNT ";
     line += mount.letter;
     line += " \"" + BatchLineText(mount.hostFolder) + "\"";

@@ -33,6 +33,11 @@ struct DosboxMount {
   std::string hostFolder;  // the medium's host folder
   DriveKind kind = DriveKind::kFixed;
   std::optional<std::string> label;
+  // A disk image DOSBox mounts itself (IMGMOUNT) instead of the folder: a CD
+  // image as it is (DOSBox only reads it), a floppy image as a copy in the
+  // work folder, so that the user's image is never written.
+  std::string image;
+  bool isoImage = false;
 };
 
 struct DosboxSession {

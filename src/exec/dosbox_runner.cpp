@@ -4,6 +4,7 @@
 
 #include "exec/program_search.h"
 #include "machine/host_links.h"
+#include "machine/media_image.h"
 
 namespace qm {
 namespace {
@@ -23,6 +24,17 @@ std::vector<DosboxMount> MountsOf(const DosFileSystem& files) {
     std::filesystem::path folder = std::filesystem::canonical(*drive->Root(), error);
     if (error) continue;
     DosboxMount mount{letter, folder.string(), drive->kind, drive->Label()};
+    if (const ImageMedium* image = drive->Image()) {
+      // DOSBox's own image mounting for the images it reads: CD images, and
+      // floppy images (a copy is mounted, see PrepareDosbox). Other images
+      // (a hard-disk style FAT image, a zip of disks) are their cache folder.
+      const bool iso = image->format == ImageFormat::kIso9660;
+      const bool floppy = image->format == ImageFormat::kFat && drive->kind == DriveKind::kFloppy;
+      if (iso || floppy) {
+        mount.image = std::filesystem::absolute(image->image, error).string();
+        mount.isoImage = iso;
+      }
+    }
     if (CanMount(mount)) mounts.push_back(std::move(mount));
   }
   return mounts;
@@ -49,8 +61,21 @@ DosboxPreparation PrepareDosbox(Machine& machine, const DosRun& run) {
   const bool visible = machine.Programs().visibleWindow;
   DosboxSession session;
   session.mounts = MountsOf(files);
-  // DOSBox follows links in a mounted folder; one leading out would reach the host.
-  for (const DosboxMount& mount : session.mounts) {
+  for (DosboxMount& mount : session.mounts) {
+    if (!mount.image.empty()) {
+      // A floppy image DOSBox may write to: it gets a copy, the user's image stays as it is.
+      if (!mount.isoImage) {
+        const std::string copy = std::string("DISK_") + mount.letter + ".IMA";
+        if (!folder->CopyIn(mount.image, copy)) return DosboxPreparation{};
+        mount.image = folder->File(copy).string();
+      }
+      continue;
+    }
+    // Members of an image not read yet are fetched, so the program finds every file.
+    if (const HostDrive* drive = files.Drive(mount.letter); drive != nullptr && !FetchWholeMedium(*drive)) {
+      return DosboxPreparation{};
+    }
+    // DOSBox follows links in a mounted folder; one leading out would reach the host.
     if (LinkLeadingOutside(mount.hostFolder)) {
       return DosboxPreparation{std::nullopt, DosRunEnd::kUnsafeDrive, std::string(1, mount.letter) + ":"};
     }

@@ -40,4 +40,10 @@ std::optional<std::string> HostWorkFolder::Read(std::string_view name, std::size
   return bytes;
 }
 
+bool HostWorkFolder::CopyIn(const std::filesystem::path& from, std::string_view name) const {
+  std::error_code error;
+  std::filesystem::copy_file(from, File(name), std::filesystem::copy_options::overwrite_existing, error);
+  return !error;
+}
+
 }  // namespace qm

@@ -25,6 +25,8 @@ class HostWorkFolder {
   std::filesystem::path File(std::string_view name) const { return path_ / name; }
   // Writes bytes as the whole of a file of the folder.
   bool Write(std::string_view name, std::string_view bytes) const;
+  // Copies a host file into the folder under that name.
+  bool CopyIn(const std::filesystem::path& from, std::string_view name) const;
   // The bytes of a file of the folder, at most `limit` of them; nothing when it is missing.
   std::optional<std::string> Read(std::string_view name, std::size_t limit) const;
 

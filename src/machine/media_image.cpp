@@ -1,5 +1,7 @@
 #include "machine/media_image.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -100,6 +102,22 @@ std::string MountImageMedia(MachineConfig& config) {
     drive.mediaImages = std::move(images);
   }
   return {};
+}
+
+bool FetchWholeMedium(const HostDrive& drive) {
+  const ImageMedium* image = drive.Image();
+  const fs::path* root = drive.Root();
+  if (image == nullptr || image->fetcher == nullptr || root == nullptr) return true;
+  std::error_code error;
+  // The cache holds no links (the mount refused them), so the walk stays inside it.
+  for (fs::recursive_directory_iterator it(*root, fs::directory_options::none, error), end; !error && it != end;
+       it.increment(error)) {
+    if (!it->is_regular_file(error) || it->is_symlink(error)) continue;
+    struct stat info {};
+    if (::lstat(it->path().c_str(), &info) != 0) return false;
+    if (!image->fetcher->Fetch(info.st_dev, info.st_ino)) return false;
+  }
+  return !error;
 }
 
 }  // namespace qm

@@ -42,4 +42,10 @@ ImageMount MountImage(const std::filesystem::path& image, SourceKind kind);
 // Returns "" or the one-line error of the first image that cannot be mounted.
 std::string MountImageMedia(MachineConfig& config);
 
+// Brings every member of the image in the drive into its cache folder (a
+// CD or zip image reads members only when they are opened), for a program
+// that is given the folder itself. True when all are there, or the disk is
+// a folder.
+bool FetchWholeMedium(const HostDrive& drive);
+
 }  // namespace qm

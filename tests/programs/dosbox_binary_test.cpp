@@ -104,5 +104,34 @@ TEST_F(Dosbox, AHostExecutableOnADriveRunsOnlyWhenAllowed) {
   EXPECT_EQ(test_support::ReadFile(root_ / "product" / "RAN.TXT"), "one two\n");
 }
 
+// Disk images reach DOSBox through its own image mounting: a floppy image
+// (a copy: DOSBox may write to what it mounts) and a CD image, neither file
+// changed by the run.
+TEST_F(Dosbox, ProgramsOnFloppyAndCdImagesRun) {
+  const std::filesystem::path floppy = root_ / "TOOLS.IMA";
+  const std::filesystem::path iso = root_ / "TOOLS.ISO";
+  test_support::WriteFile(root_ / "cd" / "E6.COM", ExitWith(6));
+  test_support::WriteFile(root_ / "E4.COM", ExitWith(4));
+  const std::vector<std::pair<std::string, std::string>> mtools = {{"MTOOLSRC", "/dev/null"}};
+  ASSERT_EQ(test_support::RunIn(root_, "/usr/bin/mformat", {"-C", "-f", "1440", "-i", floppy.string(), "::"}, mtools).exitCode, 0);
+  ASSERT_EQ(test_support::RunIn(root_, "/usr/bin/mcopy", {"-i", floppy.string(), (root_ / "E4.COM").string(), "::"}, mtools)
+                .exitCode,
+            0);
+  ASSERT_EQ(test_support::RunIn(root_, "/usr/bin/xorriso",
+                                {"-as", "mkisofs", "-quiet", "-V", "TOOLS", "-o", iso.string(), (root_ / "cd").string()})
+                .exitCode,
+            0);
+  const std::string floppyBefore = test_support::ReadFile(floppy);
+  const std::string isoBefore = test_support::ReadFile(iso);
+  Bundle({"Run B:\\E4.COM noprompt", "[Number1] := DOSEXITCODE", "Run D:\\E6.COM noprompt", "[Number2] := DOSEXITCODE",
+          "[QUILLMARExitCode] := [Number1] * 10 + [Number2]"});
+  std::vector<std::string> drives = Profile();
+  drives.insert(drives.end(), {"--drive", "B=" + floppy.string(), "--drive", "D=" + iso.string() + ",cdrom"});
+  const test_support::Outcome run = Run("", drives);
+  EXPECT_EQ(run.exitCode, 46) << run.err << Screens();
+  EXPECT_TRUE(test_support::ReadFile(floppy) == floppyBefore);
+  EXPECT_TRUE(test_support::ReadFile(iso) == isoBefore);
+}
+
 }  // namespace
 }  // namespace qm::program_test

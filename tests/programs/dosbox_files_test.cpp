@@ -31,6 +31,15 @@ TEST(DosboxFiles, TheAutoexecMountsEachDriveAsItsKindAndEndsWithExit) {
       << "nothing more of the host can be mounted once the drives are; " << text;
   EXPECT_TRUE(Has(text, "nosound=true"));
 
+  // Images DOSBox reads itself: IMGMOUNT instead of MOUNT.
+  session.mounts.push_back({'B', "/cache/b", DriveKind::kFloppy, std::nullopt, "/tmp/work/DISK_B.IMA", false});
+  session.mounts.push_back({'F', "/cache/f", DriveKind::kCdRom, std::nullopt, "/home/u/PRODUCT.ISO", true});
+  const std::string images = DosboxConfigText(session);
+  EXPECT_TRUE(Has(images, "IMGMOUNT B \"/tmp/work/DISK_B.IMA\" -t floppy >NUL")) << images;
+  EXPECT_TRUE(Has(images, "IMGMOUNT F \"/home/u/PRODUCT.ISO\" -t iso >NUL")) << images;
+  EXPECT_EQ(images.find("MOUNT B \"/cache/b\""), std::string::npos) << images;
+  session.mounts.resize(session.mounts.size() - 2);
+
   session.captureOutput = false;
   session.visible = true;
   session.parameters = "ONE 100%";
