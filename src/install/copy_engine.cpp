@@ -40,6 +40,8 @@ struct CopyEngine::Run {
   InstallLog log;
   std::int64_t queueSize = 0;       // lowered as members are done
   std::int64_t queueSizeAtStart = 0;
+  int membersAtStart = 0;           // queued members when the run began
+  int membersStarted = 0;
   std::optional<std::uint16_t> lastDestination;
   std::string directory;
   bool directoryUsable = false;
@@ -136,6 +138,7 @@ bool CopyEngine::RunQueue(Run& run) {
   if (library.queue.count == 0) return true;
   run.queueSize = run.queue.QueueSize();
   run.queueSizeAtStart = run.queueSize;
+  run.membersAtStart = library.queue.count;
 
   // The installation questions, when a member goes to the installation
   // directory and the script has not chosen one.
@@ -213,6 +216,12 @@ bool CopyEngine::RunQueue(Run& run) {
       }
       continue;
     }
+    if (hooks_.memberStarting) {
+      ++run.membersStarted;
+      const std::int64_t done = run.queueSizeAtStart - run.queueSize;
+      const int percent = run.queueSizeAtStart > 0 ? static_cast<int>(done * 100 / run.queueSizeAtStart) : 0;
+      hooks_.memberStarting(target, run.membersStarted, run.membersAtStart, percent);
+    }
     if (!CopyMember(run, r, target, existed)) return false;
   }
 
@@ -220,6 +229,7 @@ bool CopyEngine::RunQueue(Run& run) {
     run.queue.End();
     run.volumes.Close();
     if (hooks_.queueSizeChanged) hooks_.queueSizeChanged(0);
+    if (hooks_.memberStarting) hooks_.memberStarting({}, run.membersStarted, run.membersAtStart, 100);
   }
   run.log.Close();
   run.window.Close();

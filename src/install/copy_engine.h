@@ -46,6 +46,11 @@ struct CopyHooks {
   std::function<bool(std::int64_t requiredSpace, bool measuring)> askInstallationTarget;
   // The queue size changed (QUESIZE follows it).
   std::function<void(std::int64_t queueSize)> queueSizeChanged;
+  // A member is about to be copied: its target, its number among the
+  // members of this run and their count, and the share of the run's bytes
+  // done so far (0 to 100), for a progress line outside the DOS screen; an
+  // empty target once the run is over.
+  std::function<void(std::string_view target, int number, int count, int percent)> memberStarting;
 };
 
 class CopyEngine {

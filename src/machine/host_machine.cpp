@@ -1,5 +1,7 @@
 #include "machine/host_machine.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -150,6 +152,14 @@ MachineResult StandUpHostMachine(const HostMachineRequest& request, const HostPl
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fflush(stdout);
   };
+  // The progress line of a headless run, only where a person watches it.
+  if (request.headless && !request.quiet && ::isatty(STDERR_FILENO)) {
+    parts.hostProgress = [](std::string_view text) {
+      std::string utf8 = Cp437ToUtf8(text, Cp437Controls::kKept);
+      std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+      std::fflush(stderr);
+    };
+  }
   parts.hostNotices = [](std::string_view text) {
     std::string utf8 = Cp437ToUtf8(text, Cp437Controls::kKept);
     std::fwrite(utf8.data(), 1, utf8.size(), stderr);

@@ -36,6 +36,7 @@ struct HostMachineRequest {
   std::vector<HostDriveRequest> drives;          // --drive, in order
   std::vector<HostMediumRequest> media;          // --media, in order
   bool headless = false;
+  bool quiet = false;                                // --quiet: no progress line
   std::optional<std::string> keys;                   // --keys: an inline key script
   std::optional<std::filesystem::path> keysFile;     // --keys-file
   std::optional<std::filesystem::path> screenLog;    // --screen-log

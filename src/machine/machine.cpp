@@ -79,6 +79,7 @@ Machine::Machine(MachineParts& parts)
       programs_(parts.config.programs),
       console_(std::move(parts.console)),
       hostNotices_(std::move(parts.hostNotices)),
+      hostProgress_(std::move(parts.hostProgress)),
       calendarStart_(parts.config.calendarStart) {
   lastTicks_ = clock_->Ticks();
 }
@@ -282,6 +283,15 @@ void Machine::HostNotice(std::string_view line) {
   }
 }
 
+void Machine::HostProgress(std::string_view text) {
+  if (!hostProgress_ || presenter_->OwnsTerminal()) return;
+  // Back to the line's start, the line cleared, the new text (cut to fit).
+  std::string line = "\r\x1b[K";
+  if (!text.empty()) line += "quillmar: " + std::string(text.substr(0, 68));
+  hostProgress_(line);
+  progressShown_ = !text.empty();
+}
+
 void Machine::Teletype(std::string_view plain) {
   // Text written on the user's screen leaves it the user's screen.
   const bool usersScreen = video_.usersScreen;
@@ -438,6 +448,7 @@ void Machine::TakeTerminalBack() {
 void Machine::Finish(int exitCode) {
   if (finished_) return;
   finished_ = true;
+  if (progressShown_) HostProgress({});
   StampVideo();
   const bool consoleShown = presenter_->Finish(video_, exitCode);
   if (console_ && !consoleShown && !heldConsole_.empty()) console_(heldConsole_);

@@ -32,6 +32,7 @@ struct MachineParts {
   std::unique_ptr<ProgramRunner> runner;  // nullptr: the host runner
   ConsoleSink console;                    // empty: the console output is dropped
   ConsoleSink hostNotices;                // lines for the person at the host; empty: dropped
+  ConsoleSink hostProgress;               // the progress line; empty: none shown
   DosFileSystemOptions fileOptions;
 };
 
@@ -154,6 +155,11 @@ class Machine {
   // presenter holds the terminal and handed over after Finish, like the
   // console's share.
   void HostNotice(std::string_view line);
+  // A progress line kept on the host's standard error while a long step runs
+  // in a headless run (each call replaces the last; an empty text clears it).
+  // Nothing while the presenter holds the terminal, or when the host asked
+  // for quiet or standard error is no terminal.
+  void HostProgress(std::string_view text);
 
   // ---- Screen ----
   const VideoMemory& Video() const { return video_; }
@@ -226,6 +232,8 @@ class Machine {
   ProgramPolicy programs_;
   ConsoleSink console_;
   ConsoleSink hostNotices_;
+  ConsoleSink hostProgress_;
+  bool progressShown_ = false;
   bool phantomB_ = false;
   bool finished_ = false;
   // The calendar: a fixed start advanced by the tick clock, or the host's time.

@@ -98,6 +98,14 @@ TargetQuestions MakeTargetQuestions(Installer& installer, InstallContext& contex
 
 CopyHooks MakeCopyHooks(Installer& installer) {
   CopyHooks hooks;
+  hooks.memberStarting = [&installer](std::string_view target, int number, int count, int percent) {
+    if (target.empty()) {
+      installer.machine.HostProgress({});
+      return;
+    }
+    installer.machine.HostProgress(std::to_string(percent) + "% " + std::to_string(number) + "/" +
+                                   std::to_string(count) + " " + std::string(target));
+  };
   // The copy engine's own questions: the drive, then the library's default
   // directory below it, without the rights probe.
   hooks.askInstallationTarget = [&installer](std::int64_t required, bool measuring) {

@@ -149,6 +149,7 @@ struct Parsed {
   std::string screenLog;
   std::string recordKeys;
   bool headless = false;
+  bool quiet = false;
   bool realTime = false;
   bool allowHostPrograms = false;
   bool help = false;
@@ -169,6 +170,7 @@ void DefineOptions(CLI::App& app, Parsed& parsed) {
   app.add_flag("--real-time", parsed.realTime);
   app.add_option("--record-keys", parsed.recordKeys);
   app.add_flag("--allow-host-programs", parsed.allowHostPrograms);
+  app.add_flag("--quiet", parsed.quiet);
   app.add_flag("--help", parsed.help);
   app.add_flag("--version", parsed.version);
 }
@@ -279,6 +281,7 @@ HostOptionsResult ParseHostOptions(const std::vector<std::string>& arguments) {
   machine.headless = parsed.headless;
   machine.realTime = parsed.realTime;
   machine.allowHostPrograms = parsed.allowHostPrograms;
+  machine.quiet = parsed.quiet;
   result.options.help = parsed.help;
   result.options.version = parsed.version;
 
@@ -322,14 +325,16 @@ std::string HostUsage(std::string_view programName) {
       "  --headless           no terminal: keys from the key script, screens to the screen log\n"
       "  --keys \"K K ...\"     the key script: key names separated by blanks (Enter Esc Tab\n"
       "                       Backspace Del Ins Home End PgUp PgDn Up Down Left Right Space\n"
-      "                       F1..F10 CtrlX CtrlEnter), a single character for its key, and a\n"
-      "                       double-quoted text typed character by character; Insert:A:2\n"
+      "                       F1..F12 CtrlX CtrlC CtrlEnter ShiftTab), a single character for\n"
+      "                       its key, a double-quoted text typed character by character, a\n"
+      "                       BIOS key code (0x2D00) and ~ before a key typed ahead; Insert:A:2\n"
       "                       puts disk 2 of drive A: in by hand before the next key is read,\n"
       "                       Eject:A takes the disk out (neither is a key)\n"
       "  --keys-file FILE     the key script from a file\n"
       "  --screen-log FILE    append a dump of the screen each time a key is awaited and at\n"
       "                       the end\n"
       "  --real-time          waits take real time in headless runs too\n"
+      "  --quiet              no progress line on standard error while files are copied\n"
       "  --record-keys FILE   write every key read, as a key script that --keys-file replays\n"
       "  --allow-host-programs\n"
       "                       let the script run host executables and scripts found on a\n"
