@@ -9,6 +9,7 @@ packages=(
   zip unzip zlib1g-dev
   libarchive-dev mtools xorriso  # disk images: ISO and zip (libarchive), FAT (mtools); xorriso makes test CDs
   chromium  # renders the HTML screen log in a test
+  libssl-dev nlohmann-json3-dev  # the install record: SHA-256 (libcrypto), reading it back for --uninstall
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -41,6 +41,7 @@ struct HostMachineRequest {
   std::optional<std::filesystem::path> screenLog;    // --screen-log
   bool realTime = false;                             // --real-time
   std::optional<std::filesystem::path> recordKeys;   // --record-keys
+  std::optional<std::filesystem::path> record;       // --record: the install record
 };
 
 // Where the host finds things; taken from the process by default, set by tests.

@@ -3,6 +3,7 @@
 // changed by a machine profile, then by host options (or by a test).
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct MachineConfig {
   // local time. With a start, the calendar runs with the machine's tick clock
   // (so it advances with virtual time too).
   std::optional<CalendarTime> calendarStart;
+  // Where the install record of the run goes (machine/install_record.h); nullopt: none.
+  std::optional<std::filesystem::path> installRecord;
 };
 
 // Puts `drive` in the list, replacing a drive of the same letter; keeps the order.

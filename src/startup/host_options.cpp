@@ -17,7 +17,8 @@ namespace qm {
 namespace {
 
 constexpr std::string_view kValueOptions[] = {"--drive", "--media", "--machine", "--keys",
-                                              "--keys-file", "--screen-log", "--record-keys"};
+                                              "--keys-file", "--screen-log", "--record-keys",
+                                              "--record", "--uninstall"};
 
 bool TakesValue(std::string_view name) {
   return std::find(std::begin(kValueOptions), std::end(kValueOptions), name) != std::end(kValueOptions);
@@ -146,6 +147,9 @@ struct Parsed {
   std::string keysFile;
   std::string screenLog;
   std::string recordKeys;
+  std::string record;
+  std::string uninstall;
+  bool dryRun = false;
   bool headless = false;
   bool realTime = false;
   bool help = false;
@@ -165,6 +169,9 @@ void DefineOptions(CLI::App& app, Parsed& parsed) {
   app.add_option("--screen-log", parsed.screenLog);
   app.add_flag("--real-time", parsed.realTime);
   app.add_option("--record-keys", parsed.recordKeys);
+  app.add_option("--record", parsed.record);
+  app.add_option("--uninstall", parsed.uninstall);
+  app.add_flag("--dry-run", parsed.dryRun);
   app.add_flag("--help", parsed.help);
   app.add_flag("--version", parsed.version);
 }
@@ -271,6 +278,12 @@ HostOptionsResult ParseHostOptions(const std::vector<std::string>& arguments) {
   pathOption("--keys-file", parsed.keysFile, machine.keysFile);
   pathOption("--screen-log", parsed.screenLog, machine.screenLog);
   pathOption("--record-keys", parsed.recordKeys, machine.recordKeys);
+  pathOption("--record", parsed.record, machine.record);
+  pathOption("--uninstall", parsed.uninstall, result.options.uninstall);
+  result.options.dryRun = parsed.dryRun;
+  if (result.options.dryRun && !result.options.uninstall) {
+    return HostOptionsResult{false, {}, "--dry-run is for --uninstall"};
+  }
   if (given("--keys")) machine.keys = parsed.keys;
   machine.headless = parsed.headless;
   machine.realTime = parsed.realTime;
@@ -326,6 +339,10 @@ std::string HostUsage(std::string_view programName) {
       "                       the end\n"
       "  --real-time          waits take real time in headless runs too\n"
       "  --record-keys FILE   write every key read, as a key script that --keys-file replays\n"
+      "  --record FILE        write a JSON record of what the run changed (files with their\n"
+      "                       SHA-256 and backups, boot-file diffs, directories, programs)\n"
+      "  --uninstall FILE     reverse such a record instead of running (files changed since\n"
+      "                       are kept and reported); --dry-run lists what it would do\n"
       "  --help, --version    this text; the version\n";
   text +=
       "\nExamples:\n"
@@ -337,7 +354,8 @@ std::string HostUsage(std::string_view programName) {
       "  " + name + " --drive D=/media/cdrom,cdrom,label=PRODUCT --machine machine.toml\n"
       "  " + name + " --drive A=DISK1.IMA --media A=DISK2.IMA --drive D=PRODUCT.ISO,cdrom\n"
       "  " + name + " --headless --keys 'Enter \"C:\\\\GAMES\" Enter Esc' --screen-log run.log\n"
-      "  " + name + " --record-keys answers.keys   then   " + name + " --headless --keys-file answers.keys\n";
+      "  " + name + " --record-keys answers.keys   then   " + name + " --headless --keys-file answers.keys\n"
+      "  " + name + " --record install.json   later   " + name + " --uninstall install.json --dry-run\n";
   return text;
 }
 
