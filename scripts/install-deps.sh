@@ -11,6 +11,7 @@ packages=(
   chromium  # renders the HTML screen log in a test
   dpkg-dev groff-base  # the Debian package (dpkg-shlibdeps) and its man pages (groff)
   dosbox  # runs the products' DOS programs
+  libssl-dev nlohmann-json3-dev  # the install record: SHA-256 (libcrypto), reading it back for --uninstall
 )
 missing=()
 for p in "${packages[@]}"; do

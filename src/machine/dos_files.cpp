@@ -49,6 +49,14 @@ namespace {
 
 constexpr DosHandle kFirstFileHandle = 5;
 
+// The real host path of an open descriptor (for the change observer).
+std::filesystem::path RealPathOf(int fd) {
+  char buffer[PATH_MAX];
+  ssize_t n = ::readlink(FdPath(fd).c_str(), buffer, sizeof buffer);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return {};
+  return std::filesystem::path(std::string(buffer, static_cast<std::size_t>(n)));
+}
+
 int LetterIndex(char letter) {
   letter = AsciiUpper(letter);
   return letter >= 'A' && letter <= 'Z' ? letter - 'A' : -1;
@@ -447,13 +455,17 @@ DosResult<DosHandle> DosFileSystem::Open(std::string_view path, DosAccess access
   }
   if (DosError fetched = FetchImageMember(*r); fetched != DosError::kNone) return Fail(fetched);
   int flags = access == DosAccess::kRead ? O_RDONLY : access == DosAccess::kWrite ? O_WRONLY : O_RDWR;
+  if (writing && observer_) observer_->BeforeChange(r->dos.Text(), true);
   UniqueFd fd(::open(r->EntryPath().c_str(), flags | O_CLOEXEC | O_NOCTTY));
   if (!fd.Valid()) return Fail(FromErrno(errno));
+  const std::filesystem::path host = writing && observer_ ? RealPathOf(fd.Get()) : std::filesystem::path();
   auto file = std::make_unique<OpenFile>();
   file->fd = std::move(fd);
   file->drive = r->dos.drive;
   file->access = access;
-  return AddHandle(std::move(file));
+  DosResult<DosHandle> handle = AddHandle(std::move(file));
+  if (handle && writing && observer_) observer_->OpenedForWriting(*handle, r->dos.Text(), host, false);
+  return handle;
 }
 
 DosResult<DosHandle> DosFileSystem::Create(std::string_view path, std::uint8_t attributes) {
@@ -509,6 +521,7 @@ DosResult<DosHandle> DosFileSystem::CreateFile(std::string_view path, std::uint8
   if (r->blocked) return Fail(mustBeNew ? DosError::kFileExists : DosError::kAccessDenied);
 
   UniqueFd fd;
+  if (observer_ && !(mustBeNew && r->Exists())) observer_->BeforeChange(r->dos.Text(), r->Exists());
   if (r->Exists()) {
     if (mustBeNew) return Fail(DosError::kFileExists);
     if (r->IsDirectory()) return Fail(DosError::kAccessDenied);
@@ -525,7 +538,10 @@ DosResult<DosHandle> DosFileSystem::CreateFile(std::string_view path, std::uint8
     if (fd.Valid()) names_.Note(r->parent.Get(), r->dos.components.back(), r->hostName);
   }
   if (!fd.Valid()) return Fail(FromErrno(errno, DosError::kAccessDenied));
-  return AddCreatedFile(std::move(fd), r->dos.drive, attributes);
+  const std::filesystem::path host = observer_ ? RealPathOf(fd.Get()) : std::filesystem::path();
+  DosResult<DosHandle> handle = AddCreatedFile(std::move(fd), r->dos.drive, attributes);
+  if (handle && observer_) observer_->OpenedForWriting(*handle, r->dos.Text(), host, true);
+  return handle;
 }
 
 DosResult<UniqueFile> DosFileSystem::CreateUnique(std::string_view directory,
@@ -554,6 +570,7 @@ DosResult<UniqueFile> DosFileSystem::CreateUnique(std::string_view directory,
       return Fail(FromErrno(errno, DosError::kCannotMake));
     }
     names_.Note(r->entry.Get(), name, std::string(name));
+    const std::filesystem::path host = observer_ ? RealPathOf(fd.Get()) : std::filesystem::path();
     auto handle = AddCreatedFile(std::move(fd), r->dos.drive, attributes);
     if (!handle) {
       ::unlinkat(r->entry.Get(), name, 0);
@@ -562,6 +579,10 @@ DosResult<UniqueFile> DosFileSystem::CreateUnique(std::string_view directory,
     }
     std::string full = r->dos.Text();
     if (full.back() != '\\') full += '\\';
+    if (observer_) {
+      observer_->BeforeChange(full + name, false);
+      observer_->OpenedForWriting(*handle, full + name, host, true);
+    }
     return UniqueFile{*handle, full + name};
   }
   return Fail(DosError::kCannotMake);
@@ -585,6 +606,7 @@ DosError DosFileSystem::Close(DosHandle handle) {
     struct timespec times[2] = {{0, UTIME_OMIT}, {*file->pinnedTime, 0}};
     ::futimens(file->fd.Get(), times);
   }
+  if (observer_ && !file->isNul && file->access != DosAccess::kRead) observer_->Closing(handle, file->fd.Get());
   handles_[handle].reset();
   return DosError::kNone;
 }
@@ -615,6 +637,7 @@ DosResult<std::size_t> DosFileSystem::Write(DosHandle handle, std::span<const st
   off_t position = ::lseek(file->fd.Get(), 0, SEEK_CUR);
   if (position < 0) return Fail(DosError::kAccessDenied);
   file->written = true;
+  if (observer_) observer_->Written(handle);
   if (data.empty()) {
     // Writing nothing sets the file's length to the position.
     if (::ftruncate(file->fd.Get(), position) != 0) return Fail(DosError::kAccessDenied);
@@ -707,8 +730,10 @@ DosError DosFileSystem::Delete(std::string_view path) {
   std::uint8_t attributes =
       ReadDosAttributes(r->EntryPath().c_str(), r->info, options_.useExtendedAttributes);
   if (attributes & kDosAttrReadOnly) return Fail(DosError::kAccessDenied);
+  if (observer_) observer_->BeforeChange(r->dos.Text(), true);
   if (::unlinkat(r->parent.Get(), r->hostName.c_str(), 0) != 0) return Fail(FromErrno(errno));
   names_.Note(r->parent.Get(), r->dos.components.back(), std::nullopt);
+  if (observer_) observer_->Deleted(r->dos.Text());
   return DosError::kNone;
 }
 
@@ -742,12 +767,20 @@ DosError DosFileSystem::Rename(std::string_view from, std::string_view to) {
     b.components.pop_back();
     if (a.components != b.components) return Fail(DosError::kAccessDenied);
   }
+  if (observer_) {
+    observer_->BeforeChange(source->dos.Text(), true);
+    observer_->BeforeChange(target->dos.Text(), false);
+  }
   if (::renameat2(source->parent.Get(), source->hostName.c_str(), target->parent.Get(),
                   target->hostName.c_str(), RENAME_NOREPLACE) != 0) {
     return Fail(errno == EEXIST ? DosError::kAccessDenied : FromErrno(errno));
   }
   names_.Note(source->parent.Get(), source->dos.components.back(), std::nullopt);
   names_.Note(target->parent.Get(), target->dos.components.back(), target->hostName);
+  if (observer_) {
+    observer_->Renamed(source->dos.Text(), target->dos.Text(), RealPathOf(target->parent.Get()) / target->hostName,
+                       source->IsDirectory());
+  }
   return DosError::kNone;
 }
 
@@ -778,10 +811,12 @@ DosError DosFileSystem::MakeDirectory(std::string_view path) {
     return Fail(DosError::kAccessDenied);
   }
   if (IsReadOnlyKind(UnitDrive(r->dos.drive)->kind)) return Fail(DosError::kAccessDenied);
+  if (observer_) observer_->BeforeChange(r->dos.Text(), false);
   if (::mkdirat(r->parent.Get(), r->hostName.c_str(), 0777) != 0) {
     return Fail(errno == ENOENT ? DosError::kPathNotFound : DosError::kAccessDenied);
   }
   names_.Note(r->parent.Get(), r->dos.components.back(), r->hostName);
+  if (observer_) observer_->DirectoryMade(r->dos.Text(), RealPathOf(r->parent.Get()) / r->hostName);
   return DosError::kNone;
 }
 
@@ -802,11 +837,25 @@ DosError DosFileSystem::RemoveDirectory(std::string_view path) {
   std::uint8_t attributes =
       ReadDosAttributes(r->EntryPath().c_str(), r->info, options_.useExtendedAttributes);
   if (attributes & kDosAttrReadOnly) return Fail(DosError::kAccessDenied);
+  if (observer_) observer_->BeforeChange(r->dos.Text(), true);
   if (::unlinkat(r->parent.Get(), r->hostName.c_str(), AT_REMOVEDIR) != 0) {
     return Fail(DosError::kAccessDenied);
   }
   names_.Note(r->parent.Get(), r->dos.components.back(), std::nullopt);
+  if (observer_) observer_->DirectoryRemoved(r->dos.Text());
   return DosError::kNone;
+}
+
+void DosFileSystem::NoteContentCopied(std::string_view original, std::string_view copy) {
+  if (!observer_) return;
+  auto from = ParsePath(original, false);
+  auto to = ParsePath(copy, false);
+  if (from && to) observer_->ContentCopied(from->Text(), to->Text());
+}
+
+void DosFileSystem::NoteTextEdited(std::string_view path, const std::optional<std::string>& oldBytes) {
+  if (!observer_) return;
+  if (auto parsed = ParsePath(path, false)) observer_->TextEdited(parsed->Text(), oldBytes);
 }
 
 DosResult<std::string> DosFileSystem::TrueName(std::string_view path) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "machine/directory_names.h"
+#include "machine/dos_change_observer.h"
 #include "machine/dos_attributes.h"
 #include "machine/dos_datetime.h"
 #include "machine/dos_drive_info.h"
@@ -184,6 +185,18 @@ class DosFileSystem {
   // drive's) or nullopt; a drive without a medium goes through the critical-error hook.
   DosResult<std::optional<std::string>> VolumeLabel(char letter);
 
+  // ---- Change observer (the install record) ----
+  // Every successful change of a file or directory name is told to the
+  // observer (nullptr: none); the caller keeps it alive while it is set.
+  void SetChangeObserver(DosChangeObserver* observer) { observer_ = observer; }
+  DosChangeObserver* ChangeObserver() const { return observer_; }
+  // For writers that copy bytes themselves: `copy` now holds what `original`
+  // holds (a backup written as a new file). Nothing without an observer.
+  void NoteContentCopied(std::string_view original, std::string_view copy);
+  // For the text-file editor, before it writes `path` back: its bytes before
+  // the edit (nullopt: it did not exist).
+  void NoteTextEdited(std::string_view path, const std::optional<std::string>& oldBytes);
+
   // ---- Errors ----
   DosError LastError() const { return lastError_; }
   // Puts back an error saved earlier, for callers whose own file work must
@@ -225,6 +238,7 @@ class DosFileSystem {
   DirectoryNames names_;  // kept listings of the directories looked into
   CriticalErrorHook criticalHook_;
   std::uint32_t uniqueCounter_ = 0;
+  DosChangeObserver* observer_ = nullptr;
 };
 
 }  // namespace qm

@@ -103,6 +103,7 @@ HostConfigResult BuildHostMachineConfig(const HostMachineRequest& request, const
   }
 
   if (std::string error = MountImageMedia(config); !error.empty()) return HostConfigResult{std::nullopt, error};
+  if (request.record) config.installRecord = FromCurrent(*request.record, places);
 
   // The default C: is made on first use, the way an emulator keeps its drive_c.
   const HostDrive* c = FindDrive(config, 'C');

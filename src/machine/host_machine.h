@@ -43,6 +43,7 @@ struct HostMachineRequest {
   bool realTime = false;                             // --real-time
   std::optional<std::filesystem::path> recordKeys;   // --record-keys
   bool allowHostPrograms = false;                    // --allow-host-programs
+  std::optional<std::filesystem::path> record;       // --record: the install record
 };
 
 // Where the host finds things; taken from the process by default, set by tests.

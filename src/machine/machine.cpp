@@ -80,7 +80,8 @@ Machine::Machine(MachineParts& parts)
       console_(std::move(parts.console)),
       hostNotices_(std::move(parts.hostNotices)),
       hostProgress_(std::move(parts.hostProgress)),
-      calendarStart_(parts.config.calendarStart) {
+      calendarStart_(parts.config.calendarStart),
+      installRecord_(parts.config.installRecord) {
   lastTicks_ = clock_->Ticks();
 }
 
@@ -435,7 +436,12 @@ ProgramResult Machine::RunProgram(std::string_view dosProgram, std::string_view 
     request.dosWorkingDirectory = std::string(1, current) + ":\\" + *directory;
     if (auto hostDirectory = files_.HostPath(request.dosWorkingDirectory)) request.hostWorkingDirectory = *hostDirectory;
   }
-  return runner_->Run(request);
+  ProgramResult result = runner_->Run(request);
+  // The install record lists every program run, whichever runner ran it.
+  if (DosChangeObserver* observer = files_.ChangeObserver()) {
+    observer->ProgramRan(request.dosProgram, request.commandTail, result);
+  }
+  return result;
 }
 
 void Machine::HandTerminalToChild() { presenter_->Suspend(); }

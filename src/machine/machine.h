@@ -204,6 +204,9 @@ class Machine {
   void HandTerminalToChild();
   void TakeTerminalBack();
 
+  // ---- The install record's file (--record or the profile), if any ----
+  const std::optional<std::filesystem::path>& InstallRecordPath() const { return installRecord_; }
+
   // ---- End of the run ----
   // The last screen-log dump and the terminal restored; runs once.
   void Finish(int exitCode);
@@ -238,6 +241,7 @@ class Machine {
   bool finished_ = false;
   // The calendar: a fixed start advanced by the tick clock, or the host's time.
   std::optional<CalendarTime> calendarStart_;
+  std::optional<std::filesystem::path> installRecord_;
   std::uint32_t lastTicks_ = 0;
   std::uint64_t elapsedTicks_ = 0;
   std::string pendingEscape_;  // an ANSI sequence split across console writes

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,8 @@ struct MachineConfig {
   // (so it advances with virtual time too).
   std::optional<CalendarTime> calendarStart;
   ProgramPolicy programs;
+  // Where the install record of the run goes (machine/install_record.h); nullopt: none.
+  std::optional<std::filesystem::path> installRecord;
 };
 
 // Puts `drive` in the list, replacing a drive of the same letter; keeps the order.

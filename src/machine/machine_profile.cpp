@@ -27,6 +27,15 @@ class ProfileReader {
   bool Apply(const toml::table& root) {
     for (auto&& [key, node] : root) {
       std::string_view name = key.str();
+      if (name == "record") {
+        // The install record, as --record gives it; relative to the profile's folder.
+        std::optional<std::string> path = String(node, "record");
+        if (!path) return false;
+        if (path->empty()) return Fail(node.source(), "record: the file name is empty");
+        std::filesystem::path record = ExpandHomeDirectory(*path);
+        config_.installRecord = record.is_relative() ? baseDirectory_ / record : record;
+        continue;
+      }
       if (name == "drive") {
         if (!ReadDrives(key, node)) return false;
         continue;

@@ -5,7 +5,9 @@
 
 #include "base/run_end.h"
 #include "machine/host_machine.h"
+#include "machine/install_record.h"
 #include "machine/product_path_word.h"
+#include "machine/uninstall.h"
 #include "startup/host_options.h"
 
 namespace qm {
@@ -53,9 +55,28 @@ int RunHostProgram(int argc, char** argv, std::string_view programName, const Ho
     std::printf("%s\n", HostVersion(programName).c_str());
     return 0;
   }
+  if (parsed.options.uninstall) {
+    return Uninstall(*parsed.options.uninstall, parsed.options.dryRun,
+                     [](const std::string& line) { std::printf("%s\n", line.c_str()); });
+  }
   MachineResult made = StandUpHostMachine(parsed.options.machine, ProcessHostPlaces());
   if (!made.machine) return Fail(programName, made.error);
   Machine& machine = *made.machine;
+  // The install record watches the file services from here to the end of the
+  // run, whichever way it ends.
+  std::unique_ptr<InstallRecorder> recorder;
+  if (const auto& recordPath = machine.InstallRecordPath()) {
+    std::string error;
+    recorder = InstallRecorder::Start(machine.Files(), *recordPath, error);
+    if (!recorder) {
+      machine.Finish(kHostFailure);
+      return Fail(programName, "--record: " + error);
+    }
+  }
+  auto writeRecord = [&](int code) {
+    std::string error;
+    if (recorder && !recorder->WriteFinal(code, error)) machine.HostNotice(error);
+  };
 
   int exitCode = kHostFailure;
   try {
@@ -64,10 +85,12 @@ int RunHostProgram(int argc, char** argv, std::string_view programName, const Ho
     exitCode = end.exitCode;
   } catch (const std::exception& error) {
     // Not a way to end a run: a fault. The terminal still comes back first.
+    writeRecord(kHostFailure);
     machine.Finish(kHostFailure);
     return Fail(programName, std::string("internal error: ") + error.what());
   }
   exitCode &= 0xFF;  // a process exit code is one byte, as under DOS
+  writeRecord(exitCode);
   machine.Finish(exitCode);
   return exitCode;
 }

@@ -19,7 +19,8 @@ namespace qm {
 namespace {
 
 constexpr std::string_view kValueOptions[] = {"--drive", "--media", "--machine", "--keys",
-                                              "--keys-file", "--screen-log", "--record-keys"};
+                                              "--keys-file", "--screen-log", "--record-keys",
+                                              "--record", "--uninstall"};
 
 bool TakesValue(std::string_view name) {
   return std::find(std::begin(kValueOptions), std::end(kValueOptions), name) != std::end(kValueOptions);
@@ -148,6 +149,9 @@ struct Parsed {
   std::string keysFile;
   std::string screenLog;
   std::string recordKeys;
+  std::string record;
+  std::string uninstall;
+  bool dryRun = false;
   bool headless = false;
   bool quiet = false;
   bool realTime = false;
@@ -171,6 +175,9 @@ void DefineOptions(CLI::App& app, Parsed& parsed) {
   app.add_option("--record-keys", parsed.recordKeys);
   app.add_flag("--allow-host-programs", parsed.allowHostPrograms);
   app.add_flag("--quiet", parsed.quiet);
+  app.add_option("--record", parsed.record);
+  app.add_option("--uninstall", parsed.uninstall);
+  app.add_flag("--dry-run", parsed.dryRun);
   app.add_flag("--help", parsed.help);
   app.add_flag("--version", parsed.version);
 }
@@ -277,6 +284,12 @@ HostOptionsResult ParseHostOptions(const std::vector<std::string>& arguments) {
   pathOption("--keys-file", parsed.keysFile, machine.keysFile);
   pathOption("--screen-log", parsed.screenLog, machine.screenLog);
   pathOption("--record-keys", parsed.recordKeys, machine.recordKeys);
+  pathOption("--record", parsed.record, machine.record);
+  pathOption("--uninstall", parsed.uninstall, result.options.uninstall);
+  result.options.dryRun = parsed.dryRun;
+  if (result.options.dryRun && !result.options.uninstall) {
+    return HostOptionsResult{false, {}, "--dry-run is for --uninstall"};
+  }
   if (given("--keys")) machine.keys = parsed.keys;
   machine.headless = parsed.headless;
   machine.realTime = parsed.realTime;
@@ -339,6 +352,10 @@ std::string HostUsage(std::string_view programName) {
       "  --allow-host-programs\n"
       "                       let the script run host executables and scripts found on a\n"
       "                       drive (DOS programs always run, in DOSBox)\n"
+      "  --record FILE        write a JSON record of what the run changed (files with their\n"
+      "                       SHA-256 and backups, boot-file diffs, directories, programs)\n"
+      "  --uninstall FILE     reverse such a record instead of running (files changed since\n"
+      "                       are kept and reported); --dry-run lists what it would do\n"
       "  --help, --version    this text; the version\n";
   text +=
       "\nExamples:\n"
@@ -350,7 +367,8 @@ std::string HostUsage(std::string_view programName) {
       "  " + name + " --drive D=/media/cdrom,cdrom,label=PRODUCT --machine machine.toml\n"
       "  " + name + " --drive A=DISK1.IMA --media A=DISK2.IMA --drive D=PRODUCT.ISO,cdrom\n"
       "  " + name + " --headless --keys 'Enter \"C:\\\\GAMES\" Enter Esc' --screen-log run.log\n"
-      "  " + name + " --record-keys answers.keys   then   " + name + " --headless --keys-file answers.keys\n";
+      "  " + name + " --record-keys answers.keys   then   " + name + " --headless --keys-file answers.keys\n"
+      "  " + name + " --record install.json   later   " + name + " --uninstall install.json --dry-run\n";
   return text;
 }
 

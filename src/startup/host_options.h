@@ -6,6 +6,8 @@
 // (-V, -?, -X, -DG2file, ON DRIVE D, SPEAK GERMAN, a script name ...).
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,9 @@ struct HostOptions {
   HostMachineRequest machine;
   bool help = false;
   bool version = false;
+  // --uninstall RECORD [--dry-run]: reverse an install record instead of running.
+  std::optional<std::filesystem::path> uninstall;
+  bool dryRun = false;
   std::vector<std::string> installerWords;
 };
 

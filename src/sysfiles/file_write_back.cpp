@@ -35,9 +35,12 @@ WriteBackResult WriteBack(DosFileSystem& files, std::string_view path, const std
   WriteBackResult result;
   const bool backup = oldBytes && backupName && !backupName->empty();
   if (!HasRoom(files, path, text.size(), backup ? oldBytes->size() : 0)) return result;
+  files.NoteTextEdited(path, oldBytes);
   if (backup) {
     if (DosResult<std::uint8_t> old = files.GetAttributes(*backupName)) files.SetAttributes(*backupName, 0);
     if (!WriteWholeFile(files, *backupName, Bytes(*oldBytes))) return result;
+    // The install record links the backup to the file whose bytes it keeps.
+    files.NoteContentCopied(path, *backupName);
     result.backedUp = true;
   }
   const DosResult<std::uint8_t> attributes = files.GetAttributes(path);
