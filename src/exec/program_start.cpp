@@ -8,6 +8,7 @@
 #include "exec/program_kind.h"
 #include "exec/program_search.h"
 #include "exec/swap_file.h"
+#include "machine/dos_change_observer.h"
 #include "machine/scoped_handle.h"
 
 namespace qm {
@@ -70,7 +71,8 @@ ProgramCallResult ProgramStarter::RunProgram(const ProgramCall& call) {
 
 ProgramCallResult ProgramStarter::RunFound(const ProgramCall& call, const std::string& program) {
   if (program == kBuiltInCommandProcessor) {
-    return RunInDos(DosRun{WithParameters(program, call.parameters), {}, {}, call.interactive});
+    return RunInDos(DosRun{WithParameters(program, call.parameters), {}, {}, call.interactive}, program,
+                    call.parameters);
   }
   switch (KindOfProgram(machine_.Files(), program)) {
     case ProgramKind::kHostExecutable:
@@ -79,11 +81,12 @@ ProgramCallResult ProgramStarter::RunFound(const ProgramCall& call, const std::s
     case ProgramKind::kBatchFile: {
       std::optional<std::string> text = ReadBatchFile(machine_.Files(), program);
       if (!text) return Refused(kDosErrorAccessDenied);
-      return RunInDos(DosRun{{}, std::move(text), call.parameters, call.interactive});
+      return RunInDos(DosRun{{}, std::move(text), call.parameters, call.interactive}, program, call.parameters);
     }
     case ProgramKind::kDosProgram: break;
   }
-  return RunInDos(DosRun{WithParameters(program, call.parameters), {}, {}, call.interactive});
+  return RunInDos(DosRun{WithParameters(program, call.parameters), {}, {}, call.interactive}, program,
+                  call.parameters);
 }
 
 ProgramCallResult ProgramStarter::RunOnHost(const std::string& program, const std::string& parameters) {
@@ -100,8 +103,28 @@ ProgramCallResult ProgramStarter::RunOnHost(const std::string& program, const st
   return Refused(ran.dosError);
 }
 
-ProgramCallResult ProgramStarter::RunInDos(const DosRun& run) {
+namespace {
+
+// How a run in the emulator ended, as the machine tells any program run.
+ProgramResult AsProgramResult(const DosRunOutcome& outcome) {
+  switch (outcome.end) {
+    case DosRunEnd::kExited: return {ProgramOutcome::kExited, outcome.exitCode & 0xFF, 0};
+    case DosRunEnd::kTimeLimit: return {ProgramOutcome::kInterrupted, 0, 0};
+    case DosRunEnd::kNoEmulator: return {ProgramOutcome::kCannotRun, 0, kDosErrorBadFormat};
+    case DosRunEnd::kUnsafeDrive: return {ProgramOutcome::kStartFailed, 0, kDosErrorAccessDenied};
+    case DosRunEnd::kFailed: break;
+  }
+  return {ProgramOutcome::kStartFailed, 0, kDosErrorGeneralFailure};
+}
+
+}  // namespace
+
+ProgramCallResult ProgramStarter::RunInDos(const DosRun& run, const std::string& program, const std::string& parameters) {
   DosRunOutcome outcome = dosRunner_->Run(machine_, run);
+  // The install record lists the programs the emulator ran too.
+  if (DosChangeObserver* observer = machine_.Files().ChangeObserver()) {
+    observer->ProgramRan(program, parameters, AsProgramResult(outcome));
+  }
   ProgramCallResult result;
   result.console = std::move(outcome.console);
   switch (outcome.end) {

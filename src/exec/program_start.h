@@ -59,7 +59,8 @@ class ProgramStarter {
  private:
   ProgramCallResult RunFound(const ProgramCall& call, const std::string& program);
   ProgramCallResult RunOnHost(const std::string& program, const std::string& parameters);
-  ProgramCallResult RunInDos(const DosRun& run);
+  // program and parameters name the run for the install record.
+  ProgramCallResult RunInDos(const DosRun& run, const std::string& program, const std::string& parameters);
 
   Machine& machine_;
   std::unique_ptr<DosRunner> dosRunner_;
