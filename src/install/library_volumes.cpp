@@ -64,8 +64,11 @@ bool LibraryVolumes::DiskPasses(unsigned volume) {
   if (volume <= header.volumes.size()) {
     DosResult<std::optional<std::string>> label = files.VolumeLabel(drive);
     if (label && *label) {
+      // Both as find-first shows a label: one longer than eight characters
+      // with a dot after the eighth ("STARNOTE.2").
       const std::string expected = ExpectedVolumeLabel(drive, header.volumes[volume - 1].label).substr(2);
-      if (!StartsWithNoCase(**label, expected)) return false;
+      const std::string found = ExpectedVolumeLabel(drive, **label).substr(2);
+      if (!StartsWithNoCase(found, expected)) return false;
     }
   }
   if (!idMode) return true;

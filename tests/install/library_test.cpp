@@ -204,6 +204,18 @@ TEST_F(VolumeSet, EachDiskMustCarryItsVolumeLabel) {
   EXPECT_EQ(machine_->KeysLeft(), 0u);
 }
 
+TEST_F(VolumeSet, ALabelLongerThanEightCharactersPassesAsTheDiskShowsIt) {
+  // Eleven-character labels read "PRODUCTD.SK2" on the disk: the comparison
+  // takes both sides in that form.
+  drives_[0].diskLabels = {std::string("PRODUCTDSK1"), std::string("PRODUCTDSK2"), std::string("PRODUCTDSK3"),
+                           std::string("OTHERDISK2")};
+  Prepare("Enter Enter", false, {"PRODUCTDSK1", "PRODUCTDSK2", "PRODUCTDSK3"});
+  EXPECT_EQ(RunFromA(), 31) << machine_->Diagnostics();
+  ExpectAllInstalled();
+  EXPECT_EQ(Count("Please insert the Disk 2"), 1u) << Screens();
+  EXPECT_EQ(Count("Please insert the Disk 3"), 1u);
+}
+
 class Extraction : public InstallRun {};
 
 TEST_F(Extraction, DashXPutsTheMatchingMembersIntoTheCurrentDirectory) {
