@@ -23,7 +23,7 @@ std::vector<DosboxMount> MountsOf(const DosFileSystem& files) {
     std::error_code error;
     std::filesystem::path folder = std::filesystem::canonical(*drive->Root(), error);
     if (error) continue;
-    DosboxMount mount{letter, folder.string(), drive->kind, drive->Label()};
+    DosboxMount mount{letter, folder.string(), drive->kind, drive->Label(), {}, false};
     if (const ImageMedium* image = drive->Image()) {
       // DOSBox's own image mounting for the images it reads: CD images, and
       // floppy images (a copy is mounted, see PrepareDosbox). Other images
@@ -53,7 +53,7 @@ std::vector<std::string> EnvironmentForDosbox(Machine& machine) {
 
 DosboxPreparation PrepareDosbox(Machine& machine, const DosRun& run) {
   const std::optional<std::filesystem::path> dosbox = FindOnHostPath("dosbox");
-  if (!dosbox) return DosboxPreparation{std::nullopt, DosRunEnd::kNoEmulator};
+  if (!dosbox) return DosboxPreparation{std::nullopt, DosRunEnd::kNoEmulator, {}};
   std::optional<HostWorkFolder> folder = HostWorkFolder::Make();
   if (!folder) return DosboxPreparation{};
 
@@ -113,7 +113,7 @@ DosboxPreparation PrepareDosbox(Machine& machine, const DosRun& run) {
   }
   start.outputFile = folder->File(kEmulatorLogName);
   start.ownProcessGroup = true;
-  return DosboxPreparation{PreparedDosbox{std::move(*folder), std::move(start)}, DosRunEnd::kFailed};
+  return DosboxPreparation{PreparedDosbox{std::move(*folder), std::move(start)}, DosRunEnd::kFailed, {}};
 }
 
 DosRunOutcome DosboxRunner::Run(Machine& machine, const DosRun& run) {

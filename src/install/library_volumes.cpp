@@ -89,7 +89,8 @@ void LibraryVolumes::AskForDisk(unsigned volume) {
       volume <= header.volumes.size() ? std::string(TrimWhiteSpace(header.volumes[volume - 1].diskName)) : std::string();
   if (context_.sound && context_.beep) context_.beep();
   const HostDrive* before = context_.files.Drive(drive);
-  const std::optional<std::size_t> mediumBefore = before ? before->currentMedium : std::nullopt;
+  // The disk after the one in the drive now (the first when it is empty).
+  const std::size_t nextMedium = before && before->currentMedium ? *before->currentMedium + 1 : 0;
   const std::uint32_t changesBefore = before ? before->mediumChanges : 0;
   std::vector<std::string> lines = context_.catalog.GetMessageLines(kInsertDiskMessage, 78, {diskName, std::string(1, drive)});
   context_.prompts.ShowPressKeyBox(kCentred, kCentred, "NONE", std::move(lines));
@@ -102,8 +103,7 @@ void LibraryVolumes::AskForDisk(unsigned volume) {
     context_.files.InsertMedium(drive, i);
     if (DiskPasses(volume)) return;
   }
-  const std::size_t next = mediumBefore ? (*mediumBefore + 1) % after->media.size() : 0;
-  context_.files.InsertMedium(drive, next);
+  context_.files.InsertMedium(drive, nextMedium % after->media.size());
 }
 
 }  // namespace qm

@@ -160,8 +160,13 @@ void ProductLibrary::WriteHeaderDump(InstallContext& context) {
   const std::array<int, 6> now = context.now ? context.now() : std::array<int, 6>{};
   std::string text(kHeaderDumpRule);
   char line[600];
+  // "%02.0i" is the dump's own format: the precision wins over the 0 flag,
+  // so a zero prints as two blanks. The compiler's note on it is expected.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
   std::snprintf(line, sizeof line, "\nDate: %02.0i/%02.0i/%02.0i  Time: %02.0i:%02.0i:%02.0i", now[0], now[1],
                 now[2] - 1900, now[3], now[4], now[5]);
+#pragma GCC diagnostic pop
   text += line;
   std::snprintf(line, sizeof line, "\n%4d  %s", context.line, context.statementText.c_str());
   text += line;

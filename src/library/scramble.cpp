@@ -1,5 +1,7 @@
 #include "library/scramble.h"
 
+#include <algorithm>
+
 #include <charconv>
 
 namespace qm {
@@ -77,10 +79,9 @@ ScriptFileForm ClassifyScriptFile(std::span<const std::uint8_t> fileStart, std::
 }
 
 std::vector<std::uint8_t> MakeScrambledScriptFile(std::span<const std::uint8_t> plain, std::uint8_t key) {
-  std::vector<std::uint8_t> out;
-  out.reserve(kScrambledMarker.size() + plain.size());
-  out.insert(out.end(), kScrambledMarker.begin(), kScrambledMarker.end());
-  out.insert(out.end(), plain.begin(), plain.end());
+  std::vector<std::uint8_t> out(kScrambledMarker.size() + plain.size());
+  std::copy(kScrambledMarker.begin(), kScrambledMarker.end(), out.begin());
+  std::copy(plain.begin(), plain.end(), out.begin() + static_cast<std::ptrdiff_t>(kScrambledMarker.size()));
   ScrambleInPlace(std::span<std::uint8_t>(out), key);
   return out;
 }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -25,14 +26,19 @@ class Tmux : public BinaryRun {
     return test_support::RunIn(root_, "/usr/bin/tmux", args, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
   }
   std::string Pane() { return Tmux_({"capture-pane", "-p", "-t", "qm"}).out; }
-  // The pane once it shows the text; empty after five seconds without it.
-  std::string WaitFor(const std::string& text) {
-    for (int i = 0; i < 250; ++i) {
+  // The pane once it shows what is wanted; empty after twenty seconds
+  // without it (a loaded machine starts the sanitized installer slowly).
+  std::string WaitUntil(const std::function<bool(const std::string&)>& wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
       std::string pane = Pane();
-      if (pane.find(text) != std::string::npos) return pane;
+      if (wanted(pane)) return pane;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return {};
+  }
+  std::string WaitFor(const std::string& text) {
+    return WaitUntil([&text](const std::string& pane) { return pane.find(text) != std::string::npos; });
   }
   std::string socket_ = "qm-exit-to-dos-" + std::to_string(::getpid());
 };
@@ -58,15 +64,15 @@ TEST_F(Tmux, ExitToDosGivesTheShellAndTheScreenBack) {
   EXPECT_NE(shell.find("A:\\>"), std::string::npos) << shell;
   Tmux_({"send-keys", "-t", "qm", "pwd > where.txt; exit", "Enter"});
 
-  const std::string after = WaitFor("Screen check");
-  ASSERT_FALSE(after.empty()) << Pane();
-  EXPECT_EQ(after, before);
+  // The screen comes back whole: the pane settles on what it showed before.
+  const std::string after = WaitUntil([&before](const std::string& pane) { return pane == before; });
+  EXPECT_EQ(after, before) << Pane();
   EXPECT_EQ(test_support::ReadFile(root_ / "product" / "where.txt"),
             std::filesystem::canonical(root_ / "product").string() + "\n");
 
   Tmux_({"send-keys", "-t", "qm", "x"});  // no Enter: raw mode again
   EXPECT_FALSE(WaitFor("QM-EXIT=7").empty()) << Pane();
-  for (int i = 0; i < 100 && !std::filesystem::exists(root_ / "after.txt"); ++i) {
+  for (int i = 0; i < 500 && !std::filesystem::exists(root_ / "after.txt"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(test_support::ReadFile(root_ / "after.txt"), test_support::ReadFile(root_ / "before.txt"));

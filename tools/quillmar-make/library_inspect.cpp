@@ -194,7 +194,7 @@ std::vector<MemberCheck> CheckMembers(OpenedLibrary& library) {
   LibraryDataReader reader(*library.volumes, library.image);
   std::vector<MemberCheck> checks;
   for (const MemberRecord& member : library.image.members) {
-    MemberCheck check{&member};
+    MemberCheck check{&member, false, 0, {}};
     if (member.kind != kMemberRecordKind) {
       check.problem = "record kind " + std::to_string(member.kind) + ", not " + std::to_string(kMemberRecordKind);
     } else {
@@ -218,7 +218,7 @@ std::vector<DiskIdCheck> CheckDiskIds(OpenedLibrary& library) {
     fs::path volumePath = library.volumes->PathOf(v);
     if (volumePath.empty() && library.volumes->OpenVolume(v)) volumePath = library.volumes->PathOf(v);
     if (volumePath.empty()) continue;
-    DiskIdCheck check{v, volumePath.parent_path() / std::string(kDiskIdFileName)};
+    DiskIdCheck check{v, volumePath.parent_path() / std::string(kDiskIdFileName), {}, false};
     std::error_code error;
     if (!fs::exists(check.path, error)) {
       check.verdict = "missing";
