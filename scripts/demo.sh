@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
 scripts/install-deps.sh
-build=build/release
+build="${QUILLMAR_BUILD:-build/release}"  # the test script passes its package build
 mkdir -p "$build"
 log="$build/demo-build.log"
 echo "building Quillmar (Release; output in $log) ..."

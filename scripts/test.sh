@@ -10,6 +10,9 @@ ctest --test-dir build/debug --output-on-failure -j "$(nproc)"
 
 # The Debian package: built, unpacked with dpkg -x, the demo run from it.
 scripts/package-check.sh
+# The README's demo, on the same Release build.
+QUILLMAR_BUILD=build/package scripts/demo.sh >build/package/demo.log 2>&1 || { tail -40 build/package/demo.log; exit 1; }
+tail -12 build/package/demo.log
 
 # Every fuzz target must end with a result on any input: a short run of each
 # from its committed seeds (new inputs go to a scratch folder, never to the
