@@ -22,7 +22,7 @@ trap 'rm -rf "$work"' EXIT
 dpkg -x "$deb" "$work/root"
 bin="$work/root/usr/bin"
 share="$work/root/usr/share"
-for page in "$share"/man/man1/*.1; do
+for page in "$share"/man/man1/*.1 "$share"/man/man5/*.5; do
   # Every man page renders without a warning.
   warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$page" 2>&1 || true)
   [ -z "$warnings" ] || { echo "$page: $warnings"; exit 1; }

@@ -166,6 +166,24 @@ TEST(ModuleCommands, BuildErrorsWritesTheRecordFile) {
   EXPECT_EQ(ReadErrorExplanation(file, 3), "");
 }
 
+TEST(ModuleCommands, BuildErrorsMarkdownIsTheTableInCodeOrder) {
+  TempDir dir;
+  // Out of order, a "|" that would split a cell, a start-up code shown as it
+  // is and a character outside ASCII (kept in code page 437, shown in UTF-8).
+  WriteFileText(dir / "listerrs.txt", "116 No argument.\n2020 Start-up.\n2 One | two \xC3\xBC.\n");
+  ToolRun run = RunTool(dir, {"build-errors", (dir / "listerrs.txt").string(), "--markdown"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "| Shown | Code | Explanation |\n|---:|---:|---|\n"
+            "| 2002 | 2 | One \\| two \xC3\xBC. |\n"
+            "| 2116 | 116 | No argument. |\n"
+            "| 2020 | 2020 | Start-up. |\n");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"listerrs.txt"});
+  ToolRun noOutput = RunTool(dir, {"build-errors", (dir / "listerrs.txt").string()});
+  EXPECT_EQ(noOutput.exitCode, 2);
+  EXPECT_NE(noOutput.err.find("--output is required"), std::string::npos) << noOutput.err;
+}
+
 TEST(ModuleCommands, MissingInputAndNonModulesAreClearErrors) {
   TempDir dir;
   ToolRun missing = RunTool(dir, {"build-module", (dir / "nowhere.txt").string(), "-o", (dir / "X.LRM").string()});

@@ -2,6 +2,7 @@
 // error index file from their text sources, and a module back to its source.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,8 +10,10 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "commands.h"
+#include "machine/cp437.h"
 #include "messages/error_index_file.h"
 #include "messages/language_module_file.h"
 #include "messages/message_source.h"
@@ -75,13 +78,48 @@ void DumpModule(const DumpModuleArgs& args) {
 struct BuildErrorsArgs {
   std::string source;
   std::string output;
+  bool markdown = false;
 };
+
+// The explanations as a Markdown table for the script language reference,
+// in code order, so that the reference and listerrs.idx come from one source.
+std::string ErrorTableMarkdown(std::vector<ErrorExplanation> explanations) {
+  std::sort(explanations.begin(), explanations.end(),
+            [](const ErrorExplanation& a, const ErrorExplanation& b) { return a.code < b.code; });
+  std::string table = "| Shown | Code | Explanation |\n|---:|---:|---|\n";
+  for (const ErrorExplanation& e : explanations) {
+    std::string text;
+    for (char c : Cp437ToUtf8(e.text)) {
+      if (c == '|') text += '\\';
+      text += c;
+    }
+    table += "| " + std::to_string(ShownErrorNumber(e.code)) + " | " + std::to_string(e.code) + " | " + text + " |\n";
+  }
+  return table;
+}
+
+void WriteStandardOutput(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    throw ToolError(std::string("standard output: cannot write: ") + std::strerror(errno));
+  }
+}
 
 void BuildErrors(const BuildErrorsArgs& args) {
   std::string text = ReadInputFile(args.source);
   ErrorSourceParse parsed = ParseErrorSource(text, args.source);
   if (!parsed.ok()) throw ToolError(parsed.error);
   if (parsed.explanations.empty()) throw ToolError(args.source + ": the source explains no error code");
+  if (args.markdown) {
+    std::string table = ErrorTableMarkdown(parsed.explanations);
+    if (args.output.empty()) {
+      WriteStandardOutput(table);
+    } else {
+      WriteFileAtomically(args.output, table);
+    }
+    return;
+  }
+  // Only the table may go to standard output; the index needs its file.
+  if (args.output.empty()) throw CLI::RequiredError("--output");
   WriteFileAtomically(args.output, BuildErrorIndex(parsed.explanations));
 }
 
@@ -109,8 +147,12 @@ void RegisterModuleCommands(CLI::App& app) {
     auto args = std::make_shared<BuildErrorsArgs>();
     CLI::App* sub = app.add_subcommand("build-errors", "Build the error explanation file listerrs.idx from its source");
     sub->add_option("SOURCE", args->source, "Text source: one 'code explanation' line per error code")->required();
-    sub->add_option("-o,--output", args->output, "File to write, normally listerrs.idx")->required();
-    sub->footer("Example: quillmar-make build-errors listerrs.txt -o listerrs.idx");
+    sub->add_option("-o,--output", args->output,
+                    "File to write, normally listerrs.idx (with --markdown: default standard output)");
+    sub->add_flag("--markdown", args->markdown, "Write the explanations as a Markdown table instead");
+    sub->footer(
+        "Example: quillmar-make build-errors listerrs.txt -o listerrs.idx\n"
+        "         quillmar-make build-errors listerrs.txt --markdown");
     sub->callback([args] { BuildErrors(*args); });
   }
 }
