@@ -29,23 +29,28 @@ for page in "$share"/man/man1/*.1 "$share"/man/man5/*.5; do
 done
 bash -n "$share"/bash-completion/completions/quillmar "$share"/bash-completion/completions/quillmar-make
 
-# The demo product bundled by the unpacked tool with the installed module.
-mkdir -p "$work/product" "$work/c"
-"$bin/quillmar-make" bundle --exe "$bin/quillmar" --module "$share/quillmar/ENGLISH.LRM" \
-  --script "$share/doc/quillmar/examples/demo/SETUP.INF" -o "$work/product/SETUP.EXE" >/dev/null
-status=0
-(cd "$work/product" && ./SETUP.EXE --headless --drive "C=$work/c" --keys "Enter Down Enter Enter" \
-  --screen-log "$work/screens.log") || status=$?
-[ "$status" -eq 30 ] || { echo "bundled demo ended with $status, not 30"; cat "$work/screens.log"; exit 1; }
+# The demo product built by the unpacked tool from the installed examples:
+# its library on two disks, its script behind the DOS stub with the
+# installed module, installed with its recorded answers.
+demo="$share/doc/quillmar/examples/demo"
+"$bin/quillmar-make" build-library "$demo/manifest.toml" -o "$work/disks" -q
+"$bin/quillmar-make" bundle --exe "$demo/SETUPSTB.EXE" --module "$share/quillmar/ENGLISH.LRM" \
+  --script "$demo/SETUP.INF" -o "$work/disks/DISK1/SETUP.EXE" >/dev/null
+run_demo() {  # drive C: folder, screen log
+  mkdir -p "$1"
+  cp "$demo/boot/AUTOEXEC.BAT" "$demo/boot/CONFIG.SYS" "$1/"
+  status=0
+  "$bin/quillmar" --headless --drive "A=$work/disks/DISK1" --media "A=$work/disks/DISK2" --drive "C=$1" \
+    --keys-file "$demo/demo.keys" --screen-log "$2" || status=$?
+  [ "$status" -eq 0 ] || { echo "demo ended with $status, not 0"; cat "$2"; exit 1; }
+  cmp "$1/CONFIG.SYS" "$demo/expected/CONFIG.SYS"
+}
+run_demo "$work/c1" "$work/screens.log"
 
-# A product that carries no module (a maker's test set-up), run by the
-# unpacked quillmar in its folder: the installed module serves it.
-mkdir -p "$work/bare"
-cp "$share/doc/quillmar/examples/demo/SETUP.INF" "$work/bare/"
-"$bin/quillmar-make" bundle --exe "$bin/quillmar" --script "$work/bare/SETUP.INF" -o "$work/bare/SETUP.EXE" >/dev/null
-status=0
-(cd "$work/bare" && "$bin/quillmar" --headless --drive "C=$work/c" --keys "Enter Down Enter Enter" \
-  --screen-log "$work/bare.log") || status=$?
-[ "$status" -eq 30 ] || { echo "bare demo ended with $status, not 30"; cat "$work/bare.log"; exit 1; }
+# The same product carrying no module (a maker's test set-up): the
+# installed module serves it.
+"$bin/quillmar-make" bundle --exe "$demo/SETUPSTB.EXE" --script "$demo/SETUP.INF" \
+  -o "$work/disks/DISK1/SETUP.EXE" >/dev/null
+run_demo "$work/c2" "$work/bare.log"
 "$bin/quillmar" --version
 echo "package: $deb installs and runs the demo"
