@@ -1,17 +1,18 @@
 // Codec speed and size, side by side with StormLib on the same data:
 // decoding the same imploded streams with both explode routines, and
-// encoding with both implode routines. Run a Release build; a summary with
-// the ratios follows Google Benchmark's own table.
+// encoding with both levels of ours (on one thread and on a pool of all
+// processors) and pklib's implode. The corpora are generated from fixed
+// seeds. Run a Release build; each benchmark repeats kRepetitions times and
+// the summary after Google Benchmark's table gives the medians and ratios.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <unistd.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "corpus.h"
@@ -19,6 +20,7 @@
 #include "library/codec/encoder.h"
 #include "library/codec/explode.h"
 #include "library/codec/implode.h"
+#include "library/codec/work_pool.h"
 #include "storm_reference.h"
 
 extern "C" unsigned int explode(unsigned int (*readBuf)(char* buf, unsigned int* size, void* param),
@@ -27,48 +29,29 @@ extern "C" unsigned int explode(unsigned int (*readBuf)(char* buf, unsigned int*
 
 namespace {
 
-constexpr std::size_t kCorpusSize = 4u << 20;
+constexpr std::size_t kCorpusSize = 2u << 20;
 
 struct Corpus {
   std::string name;
   std::vector<std::uint8_t> data;
 };
 
-// Regular files of a folder, in name order, concatenated up to the size.
-std::vector<std::uint8_t> FilesOf(const std::filesystem::path& folder, std::size_t size) {
-  std::vector<std::uint8_t> out;
-  std::error_code ec;
-  if (!std::filesystem::is_directory(folder, ec)) return out;
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  for (const auto& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    out.insert(out.end(), bytes.begin(), bytes.end());
-    if (out.size() >= size) break;
-  }
-  if (out.size() > size) out.resize(size);
-  return out;
-}
+constexpr int kRepetitions = 3;
 
 const std::vector<Corpus>& Corpora() {
   static const std::vector<Corpus> corpora = [] {
     std::vector<Corpus> c;
     c.push_back({"text", qm::testing::MakeCorpus(qm::testing::CorpusKind::kText, kCorpusSize, 1)});
-    auto binary = FilesOf("/usr/bin", kCorpusSize);
-    if (binary.size() < kCorpusSize / 2) {
-      c.push_back({"binary", qm::testing::MakeCorpus(qm::testing::CorpusKind::kBinary, kCorpusSize, 1)});
-    } else {
-      c.push_back({"usr-bin", std::move(binary)});
-    }
-    auto prose = FilesOf("/usr/share/common-licenses", kCorpusSize);
-    if (prose.size() >= 64 * 1024) c.push_back({"licenses", std::move(prose)});
+    c.push_back({"binary", qm::testing::MakeCorpus(qm::testing::CorpusKind::kBinary, kCorpusSize, 1)});
+    c.push_back({"runs", qm::testing::MakeCorpus(qm::testing::CorpusKind::kRuns, kCorpusSize, 1)});
     return c;
   }();
   return corpora;
+}
+
+qm::codec::WorkPool& AllProcessors() {
+  static qm::codec::WorkPool pool(std::max(1u, std::thread::hardware_concurrency()));
+  return pool;
 }
 
 // pklib's streams of each corpus, the input both decoders are timed on.
@@ -159,10 +142,13 @@ void BM_ImplodeOurs(benchmark::State& state) {
   const qm::codec::EncoderSetting setting{static_cast<qm::LiteralMode>(state.range(1)),
                                           static_cast<unsigned>(state.range(2))};
   qm::codec::EncoderEffort effort;
-  effort.threads = static_cast<unsigned>(state.range(3));
+  effort.threads = 1;
+  effort.level = static_cast<qm::PackLevel>(state.range(4));
+  qm::codec::EncodeHooks hooks;
+  if (state.range(3) == 0) hooks.pool = &AllProcessors();
   std::size_t size = 0;
   for (auto _ : state) {
-    size = qm::codec::EncodeAll(corpus.data, std::span(&setting, 1), effort).front().size();
+    size = qm::codec::EncodeAll(corpus.data, std::span(&setting, 1), effort, hooks).front().size();
     benchmark::DoNotOptimize(size);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus.data.size()));
@@ -188,7 +174,7 @@ void BM_PackBest(benchmark::State& state) {
   const auto& corpus = Corpora()[static_cast<std::size_t>(state.range(0))];
   std::size_t size = 0;
   for (auto _ : state) {
-    size = qm::PackBest(corpus.data).bytes.size();
+    size = qm::PackBest(corpus.data, static_cast<qm::PackLevel>(state.range(1))).bytes.size();
     benchmark::DoNotOptimize(size);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus.data.size()));
@@ -222,17 +208,20 @@ void EncodeArgsThreads(benchmark::internal::Benchmark* b) {
   for (std::int64_t corpus = 0; corpus < static_cast<std::int64_t>(Corpora().size()); ++corpus) {
     for (std::int64_t mode : {0, 1}) {
       for (std::int64_t dictionary : {1024, 4096}) {
-        for (std::int64_t threads : {1, 2, 0}) b->Args({corpus, mode, dictionary, threads});
+        for (std::int64_t level : {0, 1}) {
+          for (std::int64_t threads : {1, 0}) b->Args({corpus, mode, dictionary, threads, level});
+        }
       }
     }
   }
 }
 
-BENCHMARK(BM_ExplodeOurs)->Apply(DecodeArgs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExplodeStorm)->Apply(DecodeArgs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImplodeOurs)->Apply(EncodeArgsThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ImplodeStorm)->Apply(EncodeArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PackBest)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// threads 0: the pool of all processors.
+BENCHMARK(BM_ExplodeOurs)->Apply(DecodeArgs)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
+BENCHMARK(BM_ExplodeStorm)->Apply(DecodeArgs)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
+BENCHMARK(BM_ImplodeOurs)->Apply(EncodeArgsThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->DisplayAggregatesOnly();
+BENCHMARK(BM_ImplodeStorm)->Apply(EncodeArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->DisplayAggregatesOnly();
+BENCHMARK(BM_PackBest)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Crc32)->Unit(benchmark::kMillisecond);
 
 // Collects the runs while the console shows them, for the summary.
@@ -243,11 +232,19 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      // The medians of repeated benchmarks; single runs as they are.
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.error_occurred || !(median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1))) continue;
       Result r;
       r.mbPerSecond = run.counters.count("bytes_per_second") ? run.counters.at("bytes_per_second").value / 1e6 : 0;
       r.packed = run.counters.count("packed") ? run.counters.at("packed").value : 0;
-      results_[run.benchmark_name()] = r;
+      // Keyed without the "/repeats:N" part, as the summary asks for them.
+      std::string name = run.run_name.str();
+      if (const std::size_t at = name.find("/repeats:"); at != std::string::npos) {
+        const std::size_t end = name.find('/', at + 1);
+        name.erase(at, end == std::string::npos ? std::string::npos : end - at);
+      }
+      results_[name] = r;
     }
   }
 
@@ -266,21 +263,25 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         }
       }
     }
-    std::printf("\n%-10s %-6s %5s | %9s %9s %7s | %9s %9s %9s %9s\n", "corpus", "mode", "dict", "ours", "storm",
-                "size", "ours MB/s", "1 thread", "2 threads", "storm");
+    std::printf("\nImplode: packed size against pklib's, MB/s on one thread and on all %u processors\n",
+                AllProcessors().Workers());
+    std::printf("%-8s %-6s %5s | %9s %8s %8s | %8s %8s | %8s %8s | %7s %8s\n", "corpus", "mode", "dict", "storm",
+                "exact", "fast", "exact/1", "exact/all", "fast/1", "fast/all", "storm/1", "fast:storm");
     for (std::size_t c = 0; c < Corpora().size(); ++c) {
       for (int mode : {0, 1}) {
         for (int dict : {1024, 4096}) {
           const std::string args = Args(c, mode, dict);
-          const Result* all = Find("BM_ImplodeOurs" + args + "/0/real_time");
-          const Result* one = Find("BM_ImplodeOurs" + args + "/1/real_time");
-          const Result* two = Find("BM_ImplodeOurs" + args + "/2/real_time");
+          const Result* exactOne = Find("BM_ImplodeOurs" + args + "/1/0/real_time");
+          const Result* exactAll = Find("BM_ImplodeOurs" + args + "/0/0/real_time");
+          const Result* fastOne = Find("BM_ImplodeOurs" + args + "/1/1/real_time");
+          const Result* fastAll = Find("BM_ImplodeOurs" + args + "/0/1/real_time");
           const Result* theirs = Find("BM_ImplodeStorm" + args + "/real_time");
-          if (all == nullptr || one == nullptr || two == nullptr || theirs == nullptr) continue;
-          std::printf("%-10s %-6s %5d | %9.0f %9.0f %6.2f%% | %9.1f %9.1f %9.1f %9.1f\n", Corpora()[c].name.c_str(),
-                      mode ? "ascii" : "binary", dict, all->packed, theirs->packed,
-                      100.0 * (all->packed / theirs->packed - 1.0), all->mbPerSecond, one->mbPerSecond,
-                      two->mbPerSecond, theirs->mbPerSecond);
+          if (!exactOne || !exactAll || !fastOne || !fastAll || !theirs) continue;
+          std::printf("%-8s %-6s %5d | %9.0f %+7.2f%% %+7.2f%% | %8.1f %9.1f | %8.1f %8.1f | %7.1f %7.2fx\n",
+                      Corpora()[c].name.c_str(), mode ? "ascii" : "binary", dict, theirs->packed,
+                      100.0 * (exactOne->packed / theirs->packed - 1.0), 100.0 * (fastOne->packed / theirs->packed - 1.0),
+                      exactOne->mbPerSecond, exactAll->mbPerSecond, fastOne->mbPerSecond, fastAll->mbPerSecond,
+                      theirs->mbPerSecond, fastOne->mbPerSecond / theirs->mbPerSecond);
         }
       }
     }

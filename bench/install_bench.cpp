@@ -22,11 +22,23 @@
 #include <string>
 #include <vector>
 
+#include "child_run.h"
 #include "corpus.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using qm::bench::ChildRun;
+using qm::bench::Fresh;
+using qm::bench::Median;
+using qm::bench::Tail;
+using qm::bench::TempTree;
+using qm::bench::WriteFile;
+
+ChildRun RunChild(const std::vector<std::string>& argv, const fs::path& directory, const fs::path& logFile) {
+  return qm::bench::RunChild(QM_BENCH_CHILD_USAGE, argv, directory, logFile);
+}
 
 // Goals the note compares against; the program reports, it does not fail.
 constexpr double kRatioGoal = 0.7;
@@ -40,65 +52,10 @@ struct Options {
   bool keep = false;
 };
 
-struct ChildRun {
-  double seconds = 0;
-  double peakMb = 0;  // ru_maxrss of this child
-  int status = -1;    // exit code, or -1 when it did not exit normally
-};
-
 struct Member {
   std::string name;
   std::vector<std::uint8_t> data;
 };
-
-// Runs argv in directory with standard output and error in logFile, through
-// child_usage, which times the whole process (fork to the end of wait4) and
-// takes its ru_maxrss free of this process's own memory.
-ChildRun RunChild(const std::vector<std::string>& argv, const fs::path& directory, const fs::path& logFile) {
-  const fs::path report = logFile.string() + ".usage";
-  std::vector<std::string> full = {QM_BENCH_CHILD_USAGE, report.string()};
-  full.insert(full.end(), argv.begin(), argv.end());
-  std::vector<char*> args;
-  for (const std::string& a : full) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  ChildRun run;
-  std::error_code ec;
-  fs::remove(report, ec);
-  const pid_t pid = fork();
-  if (pid < 0) return run;
-  if (pid == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(127);
-    const int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int null = open("/dev/null", O_RDONLY);
-    if (log < 0 || null < 0) _exit(127);
-    dup2(null, 0);
-    dup2(log, 1);
-    dup2(log, 2);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  std::ifstream in(report);
-  long maxrssKb = 0;
-  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0 && in >> run.seconds >> maxrssKb >> run.status)) {
-    run.status = -1;
-  }
-  run.peakMb = static_cast<double>(maxrssKb) / 1024.0;
-  return run;
-}
-
-std::string Tail(const fs::path& file) {
-  std::ifstream in(file);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
 
 // About `total` bytes in `count` members: sizes spread from 1 KB to a few
 // hundred KB (log-uniform, then scaled to the total), every third member
@@ -141,13 +98,6 @@ bool SameFiles(const std::vector<Member>& members, const fs::path& folder, std::
   return true;
 }
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -171,34 +121,6 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   return true;
 }
 
-// The temporary tree, removed on every way out unless --keep.
-class TempTree {
- public:
-  TempTree(const fs::path& parent, bool keep) : keep_(keep) {
-    std::string pattern = (parent / "quillmar-install-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) root_ = pattern;
-  }
-  ~TempTree() {
-    std::error_code ec;
-    if (!root_.empty() && !keep_) fs::remove_all(root_, ec);
-    if (!root_.empty() && keep_) std::printf("kept %s\n", root_.c_str());
-  }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-  const fs::path& Root() const { return root_; }
-
- private:
-  fs::path root_;
-  bool keep_;
-};
-
-// A fresh empty folder at path.
-void Fresh(const fs::path& path) {
-  std::error_code ec;
-  fs::remove_all(path, ec);
-  fs::create_directories(path);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,7 +140,7 @@ int main(int argc, char** argv) {
   }
   std::error_code ec;
   const fs::path parent = options.dir.empty() ? fs::temp_directory_path(ec) : options.dir;
-  TempTree tree(parent, options.keep);
+  TempTree tree(parent, "quillmar-install-bench", options.keep);
   if (tree.Root().empty()) {
     std::fprintf(stderr, "cannot make a temporary folder in %s\n", parent.c_str());
     return 2;

@@ -43,6 +43,24 @@ struct BuiltLibrary {
   std::vector<MemberRecord> members;            // as written, with offsets and volumes
 };
 
+// Where everything of a separate library goes, from the packed sizes alone:
+// the data stream is the "[PVL]" tag and the members' packed bytes in
+// order; volume v holds stream bytes volumeStart[v - 1] .. volumeStart[v],
+// and the first volume ends with `tail` (directory, header and offsets).
+struct LibraryLayout {
+  BuildStatus status = BuildStatus::kOk;
+  std::string detail;
+  std::vector<std::uint64_t> volumeStart;  // one more than the volumes
+  LibraryHeader header;                    // as written, with the volume starts
+  std::vector<MemberRecord> members;       // as written, with offsets and volumes
+  std::vector<std::uint8_t> tail;
+};
+
+// records carry every field but the data offset and the volume; packedSizes
+// are the members' packed sizes, in the same order.
+LibraryLayout LayOutLibrary(LibraryHeader header, std::vector<MemberRecord> records,
+                            std::span<const std::uint64_t> packedSizes, std::span<const std::uint64_t> capacities);
+
 // header.volumes gives one entry per volume; capacities the largest size of
 // each volume file (kNoCapacityLimit for none). One volume makes a separate
 // library file. The first file holds "[PVL]", the first part of the data

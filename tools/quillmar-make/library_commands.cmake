@@ -8,5 +8,8 @@ target_sources(quillmar-make PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/library_inspect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_manifest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_open.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/member_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/member_packing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/spool_file.cpp
 )
 target_link_libraries(quillmar-make PRIVATE qm_library qm_messages qm_machine tomlplusplus::tomlplusplus)

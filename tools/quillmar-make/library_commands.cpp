@@ -17,18 +17,28 @@ void RegisterLibraryCommands(CLI::App& app) {
     struct Args {
       std::string manifest;
       std::string output;
-      bool quiet = false;
-      bool images = false;
+      BuildLibraryOptions options;
+      std::string level;
     };
     auto args = std::make_shared<Args>();
     CLI::App* sub = app.add_subcommand("build-library", "Build a product library (.PVL or .001 ...) from a TOML manifest");
     sub->add_option("MANIFEST", args->manifest, "Library manifest (see docs/library-manifest.md)")->required();
     sub->add_option("-o,--output", args->output, "Folder for the library (and one DISKn folder per volume)")->required();
-    sub->add_flag("-q,--quiet", args->quiet, "Print nothing on success");
-    sub->add_flag("--images", args->images,
+    sub->add_flag("-q,--quiet", args->options.quiet, "Print nothing on success");
+    sub->add_option("-j,--jobs", args->options.jobs, "Members and segments packed at once (default: one per processor)")
+        ->check(CLI::Range(1u, 4096u));
+    sub->add_option("--level", args->level,
+                    "Packing level of every member: exact (the smallest the format allows) or fast (quick iteration); "
+                    "default: each member's level in the manifest, exact unless given")
+        ->check(CLI::IsMember({"exact", "fast"}));
+    sub->add_flag("--images", args->options.images,
                   "Also write each volume as a floppy image (DISK1.IMA ...) with its label and DISK.ID (needs mtools)");
     sub->footer("Example: quillmar-make build-library examples/product/manifest.toml -o out --images");
-    sub->callback([args] { BuildLibraryCommand(args->manifest, args->output, args->quiet, args->images); });
+    sub->callback([args] {
+      BuildLibraryOptions options = args->options;
+      if (!args->level.empty()) options.level = args->level == "fast" ? PackLevel::kFast : PackLevel::kExact;
+      BuildLibraryCommand(args->manifest, args->output, options);
+    });
   }
   struct InspectArgs {
     std::string library;

@@ -24,6 +24,7 @@ class HostFileSource final : public ByteSource {
 
   std::uint64_t Size() const override { return size_; }
   std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const override;
+  int Descriptor() const { return fd_; }
 
  private:
   int fd_ = -1;

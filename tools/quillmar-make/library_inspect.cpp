@@ -84,19 +84,6 @@ std::string JsonNumbers(const std::array<std::uint16_t, 3>& numbers) {
   return text + "]";
 }
 
-struct UnpackedMember {
-  UnpackResult result;
-  std::vector<std::uint8_t> bytes;
-};
-
-UnpackedMember UnpackWhole(LibraryDataReader& reader, const MemberRecord& member) {
-  UnpackedMember unpacked;
-  unpacked.result = UnpackMemberData(reader, member, [&](const std::uint8_t* data, std::size_t count) {
-    unpacked.bytes.insert(unpacked.bytes.end(), data, data + count);
-  });
-  return unpacked;
-}
-
 }  // namespace
 
 void ListLibraryCommand(const fs::path& path, bool json) {
@@ -294,9 +281,11 @@ void ExtractLibraryCommand(const fs::path& path, const std::vector<std::string>&
   // The folder is made for the first member written, so that patterns that
   // match nothing leave nothing behind.
   bool folderMade = false;
+  bool folderIsNew = false;  // made by this run, so removed again if it stays empty
   auto makeFolder = [&] {
     if (folderMade) return;
     std::error_code error;
+    folderIsNew = !fs::exists(toDirectory, error);
     fs::create_directories(toDirectory, error);
     if (error) throw ToolError(toDirectory.string() + ": cannot create folder: " + error.message());
     folderMade = true;
@@ -318,16 +307,24 @@ void ExtractLibraryCommand(const fs::path& path, const std::vector<std::string>&
       ++failed;
       continue;
     }
-    UnpackedMember unpacked = UnpackWhole(reader, member);
-    if (unpacked.result.status != UnpackStatus::kOk) {
+    // The member streams through the decoder's buffers into "name.partial",
+    // which becomes the file only when its size and CRC are right.
+    makeFolder();
+    fs::path target = toDirectory / hostName;
+    UnpackResult result;
+    {
+      StreamedOutputFile file(target);
+      result = UnpackMemberData(reader, member, [&](const std::uint8_t* data, std::size_t count) {
+        file.Write(std::span<const std::uint8_t>(data, count));
+      });
+      if (result.status == UnpackStatus::kOk) file.Commit();
+    }
+    if (result.status != UnpackStatus::kOk) {
       std::fprintf(stderr, "quillmar-make: %s: %s: %s; not extracted\n", path.string().c_str(), hostName.c_str(),
-                   DescribeUnpackResult(unpacked.result, member).c_str());
+                   DescribeUnpackResult(result, member).c_str());
       ++failed;
       continue;
     }
-    makeFolder();
-    fs::path target = toDirectory / hostName;
-    WriteFileAtomically(target, unpacked.bytes);
     if (std::optional<std::time_t> when = HostTimeFromDosDateTime(DosDateTime{member.date, member.time})) {
       struct utimbuf times {*when, *when};
       ::utime(target.c_str(), &times);
@@ -340,6 +337,10 @@ void ExtractLibraryCommand(const fs::path& path, const std::vector<std::string>&
     }
     std::printf("%s\n", target.string().c_str());
     ++extracted;
+  }
+  if (folderIsNew && extracted == 0) {
+    std::error_code ignored;
+    fs::remove(toDirectory, ignored);  // only when empty
   }
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     if (!matched[i]) {

@@ -189,6 +189,12 @@ class ManifestReader {
       }
       request.dictionary = static_cast<unsigned>(size);
     }
+    if (const toml::node* node = table.get("level")) {
+      std::string value = String(*node, where + " level");
+      if (value == "exact") request.level = PackLevel::kExact;
+      else if (value == "fast") request.level = PackLevel::kFast;
+      else Fail(node->source(), where + " level: " + Quoted(value) + ": use \"exact\" or \"fast\"");
+    }
   }
 
   void ReadLibrary(const toml::table& table) {
@@ -217,7 +223,7 @@ class ManifestReader {
   }
 
   void ReadDefaults(const toml::table& table) {
-    CheckKeys(table, "[defaults]", {"packing", "literals", "dictionary", "attributes", "queue-flags"});
+    CheckKeys(table, "[defaults]", {"packing", "literals", "dictionary", "level", "attributes", "queue-flags"});
     ReadPacking(table, "[defaults]", defaultPacking_);
     if (const toml::node* node = table.get("attributes")) defaultAttributes_ = Attributes(*node, "[defaults] attributes");
     if (const toml::node* node = table.get("queue-flags")) {
@@ -304,7 +310,7 @@ class ManifestReader {
 
   void ReadMember(const toml::table& table) {
     CheckKeys(table, "[[member]]", {"source", "name", "groups", "queue-together", "destination", "attributes", "date", "time",
-                                    "packing", "literals", "dictionary", "queue-flags"});
+                                    "packing", "literals", "dictionary", "level", "queue-flags"});
     ManifestMember member;
     member.line = static_cast<int>(table.source().begin.line);
     const toml::node* source = table.get("source");

@@ -20,6 +20,7 @@ struct PackingRequest {
   PackingChoice choice = PackingChoice::kAuto;
   LiteralMode literals = LiteralMode::kBinary;
   unsigned dictionary = 4096;
+  PackLevel level = PackLevel::kExact;
 };
 
 struct ManifestVolume {

@@ -38,4 +38,36 @@ void WriteFileAtomically(const std::filesystem::path& target, const std::string&
   WriteFileAtomically(target, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
+StreamedOutputFile::StreamedOutputFile(std::filesystem::path target, unsigned mode)
+    : target_(std::move(target)), temp_(target_) {
+  temp_ += ".partial";
+  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode & 0777));
+  if (fd_ < 0) throw ToolError(target_.string() + ": cannot create: " + std::strerror(errno));
+}
+
+StreamedOutputFile::~StreamedOutputFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_) ::unlink(temp_.c_str());
+}
+
+void StreamedOutputFile::Write(std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw ToolError(target_.string() + ": cannot write: " + std::strerror(n < 0 ? errno : ENOSPC));
+    done += static_cast<std::size_t>(n);
+  }
+  size_ += bytes.size();
+}
+
+void StreamedOutputFile::Commit() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    throw ToolError(target_.string() + ": cannot write: " + std::strerror(errno));
+  }
+  committed_ = true;
+}
+
 }  // namespace qm::tool

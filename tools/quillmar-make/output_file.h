@@ -16,4 +16,27 @@ void WriteFileAtomically(const std::filesystem::path& target, std::span<const st
                          unsigned mode = 0644);
 void WriteFileAtomically(const std::filesystem::path& target, const std::string& bytes);
 
+// The same rule for a file written piece by piece: the bytes go to
+// "target.partial", which becomes the target at Commit and is removed if
+// the object goes away uncommitted (a failure on the way).
+class StreamedOutputFile {
+ public:
+  explicit StreamedOutputFile(std::filesystem::path target, unsigned mode = 0644);  // throws ToolError
+  ~StreamedOutputFile();
+  StreamedOutputFile(const StreamedOutputFile&) = delete;
+  StreamedOutputFile& operator=(const StreamedOutputFile&) = delete;
+
+  void Write(std::span<const std::uint8_t> bytes);
+  void Commit();
+  std::uint64_t Size() const { return size_; }
+  const std::filesystem::path& Target() const { return target_; }
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  bool committed_ = false;
+};
+
 }  // namespace qm::tool

@@ -10,9 +10,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
+#include "library/codec/fast_parser.h"
 #include "library/codec/implode.h"
 
 namespace qm::codec {
@@ -27,7 +29,29 @@ struct EncoderEffort {
   unsigned niceLength = 160;  // from this length the parse takes a match without exploring inside it
   unsigned skipLength = 160;  // positions inside a match this long are not searched
   unsigned threads = 0;       // 0: one per processor, at most kMaxThreads
+  PackLevel level = PackLevel::kExact;
+  FastEffort fast;            // for PackLevel::kFast
 };
+
+class WorkPool;
+
+// What a caller may add to an encode.
+struct EncodeHooks {
+  // Segments are parsed on the pool's workers (and on the calling thread),
+  // as many at a time as it has workers; effort.threads is then not used.
+  WorkPool* pool = nullptr;
+  // When set, each setting's stream is handed over piece by piece, in order,
+  // instead of being kept: EncodeAll then returns empty streams.
+  std::function<void(std::size_t setting, std::span<const std::uint8_t> bytes)> output;
+  // Input before this offset will not be read again.
+  std::function<void(std::size_t before)> consumed;
+  // When nonzero, the bytes the segments parsed at once may take (about
+  // kSegmentBytesPerInputByte per input byte), at least one segment.
+  std::size_t memoryBudget = 0;
+};
+
+// Match lists, parse tables and steps of a segment being parsed, per input byte.
+inline constexpr std::size_t kSegmentBytesPerInputByte = 48;
 
 // Segments are an eighth of the input, between 16 and 256 KB: small files
 // still spread over a few threads, large ones pay little for the restarts
@@ -43,6 +67,9 @@ inline constexpr unsigned kMaxThreads = 8;
 // One complete stream per setting, in the order given.
 std::vector<std::vector<std::uint8_t>> EncodeAll(std::span<const std::uint8_t> data,
                                                  std::span<const EncoderSetting> settings,
-                                                 const EncoderEffort& effort = {});
+                                                 const EncoderEffort& effort = {}, const EncodeHooks& hooks = {});
+
+// The settings ImplodeBest and PackBest try at each level, best first for ties.
+std::span<const EncoderSetting> BestSettings(PackLevel level);
 
 }  // namespace qm::codec

@@ -1,7 +1,5 @@
 #include "library/codec/implode.h"
 
-#include <array>
-
 #include "library/codec/encoder.h"
 
 namespace qm {
@@ -13,35 +11,33 @@ unsigned ValidDictionarySize(unsigned requested) {
 
 }  // namespace
 
-std::vector<std::uint8_t> Implode(std::span<const std::uint8_t> data, LiteralMode mode, unsigned dictionarySize) {
+std::vector<std::uint8_t> Implode(std::span<const std::uint8_t> data, LiteralMode mode, unsigned dictionarySize,
+                                  PackLevel level) {
   const codec::EncoderSetting setting{mode, ValidDictionarySize(dictionarySize)};
-  return std::move(codec::EncodeAll(data, std::span(&setting, 1)).front());
+  codec::EncoderEffort effort;
+  effort.level = level;
+  return std::move(codec::EncodeAll(data, std::span(&setting, 1), effort).front());
 }
 
-PackedData ImplodeBest(std::span<const std::uint8_t> data) {
-  static constexpr std::array<codec::EncoderSetting, 6> kSettings = {{
-      {LiteralMode::kBinary, 4096},
-      {LiteralMode::kBinary, 2048},
-      {LiteralMode::kBinary, 1024},
-      {LiteralMode::kAscii, 4096},
-      {LiteralMode::kAscii, 2048},
-      {LiteralMode::kAscii, 1024},
-  }};
-  std::vector<std::vector<std::uint8_t>> outputs = codec::EncodeAll(data, kSettings);
+PackedData ImplodeBest(std::span<const std::uint8_t> data, PackLevel level) {
+  const std::span<const codec::EncoderSetting> settings = codec::BestSettings(level);
+  codec::EncoderEffort effort;
+  effort.level = level;
+  std::vector<std::vector<std::uint8_t>> outputs = codec::EncodeAll(data, settings, effort);
   std::size_t best = 0;
   for (std::size_t i = 1; i < outputs.size(); ++i) {
     if (outputs[i].size() < outputs[best].size()) best = i;
   }
   PackedData result;
   result.packing = Packing::kImploded;
-  result.mode = kSettings[best].mode;
-  result.dictionarySize = kSettings[best].dictionarySize;
+  result.mode = settings[best].mode;
+  result.dictionarySize = settings[best].dictionarySize;
   result.bytes = std::move(outputs[best]);
   return result;
 }
 
-PackedData PackBest(std::span<const std::uint8_t> data) {
-  PackedData result = ImplodeBest(data);
+PackedData PackBest(std::span<const std::uint8_t> data, PackLevel level) {
+  PackedData result = ImplodeBest(data, level);
   if (result.bytes.size() >= data.size()) {
     result = PackedData{};
     result.bytes.assign(data.begin(), data.end());
