@@ -331,7 +331,7 @@ bool CopyEngine::CopyMember(Run& run, std::size_t r, const std::string& target, 
   std::int64_t freeBytes = static_cast<std::int64_t>(
       std::min<std::uint64_t>(files.GetDiskFreeSpace(drive).FreeBytes(), kDosMaxBytes));
 
-  DosResult<UniqueFile> created = files.CreateUnique(run.directory);
+  DosResult<UniqueFile> created = CreatePendingFile(files, run.directory);
   if (!created) {
     MemberError(run, context_.catalog.GetMessage(copy_message::kCreatingBinary) + ": " + target);
     return true;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "install/pending_target.h"
 #include "machine/scoped_handle.h"
 
 namespace qm {
@@ -16,14 +17,13 @@ std::optional<std::string> FreeName(DosFileSystem& files, const std::string& fol
   return made->path;
 }
 
-bool WriteTo(DosFileSystem& files, DosHandle handle, std::span<const std::uint8_t> bytes) {
-  ScopedHandle file(files, handle);
+bool WriteTo(DosFileSystem& files, PendingTarget& file, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
-    DosResult<std::size_t> wrote = files.Write(file.Get(), bytes);
+    DosResult<std::size_t> wrote = files.Write(file.Handle(), bytes);
     if (!wrote || *wrote == 0) return false;
     bytes = bytes.subspan(*wrote);
   }
-  return file.Close();
+  return file.CloseFile();
 }
 
 }  // namespace
@@ -34,27 +34,18 @@ bool WriteWholeFile(DosFileSystem& files, std::string_view path, std::span<const
   const std::size_t slash = full->rfind('\\');
   if (slash == std::string::npos || slash + 1 == full->size()) return false;
   const std::string folder = full->substr(0, slash + 1);
-  DosResult<UniqueFile> temporary = files.CreateUnique(folder);
+  // The temporary goes whichever way this ends, also when a failing disk
+  // ends the run from inside a write.
+  DosResult<UniqueFile> temporary = CreatePendingFile(files, folder);
   if (!temporary) return false;
-  const std::string written = temporary->path;
-  if (!WriteTo(files, temporary->handle, bytes)) {
-    files.Delete(written);
-    return false;
-  }
-  if (!files.GetAttributes(*full)) {
-    if (files.Rename(written, *full) == DosError::kNone) return true;
-    files.Delete(written);
-    return false;
-  }
+  PendingTarget written(files, std::move(*temporary));
+  if (!WriteTo(files, written, bytes)) return false;
+  if (!files.GetAttributes(*full)) return written.MoveTo(*full);
   // The old file steps aside under a free name until the new one is in place.
   const std::optional<std::string> aside = FreeName(files, folder);
-  if (!aside || files.Rename(*full, *aside) != DosError::kNone) {
-    files.Delete(written);
-    return false;
-  }
-  if (files.Rename(written, *full) != DosError::kNone) {
+  if (!aside || files.Rename(*full, *aside) != DosError::kNone) return false;
+  if (!written.MoveTo(*full)) {
     files.Rename(*aside, *full);
-    files.Delete(written);
     return false;
   }
   files.SetAttributes(*aside, 0);

@@ -30,6 +30,7 @@ DirectoryLoad MemberDirectory::Load(const ByteSource& library, std::uint64_t off
     if (!created) return DirectoryLoad::kSwapNotCreated;
     swap_ = *created;
     swapPath_ = path;
+    if (DosResult<std::filesystem::path> host = files_.HostPath(path)) swapOnSignal_ = SignalCleanupPath(*host, CleanupKind::kFile);
     // The whole directory goes into the swap file, 4000 bytes at a time; a
     // read that fails or comes back short counts against the limit.
     const std::uint64_t total = static_cast<std::uint64_t>(count) * kMemberRecordSize;
@@ -120,6 +121,7 @@ void MemberDirectory::Release() {
   }
   if (swapPath_) {
     files_.Delete(*swapPath_);
+    swapOnSignal_.Forget();
     swapPath_.reset();
   }
 }

@@ -13,6 +13,7 @@
 #include "library/byte_source.h"
 #include "library/member_record.h"
 #include "machine/dos_files.h"
+#include "machine/signal_cleanup.h"
 
 namespace qm {
 
@@ -68,6 +69,7 @@ class MemberDirectory {
   bool changed_ = false;
   std::optional<std::string> swapPath_;
   std::optional<DosHandle> swap_;
+  SignalCleanupPath swapOnSignal_;  // the swap file goes on SIGTERM and SIGHUP too
   MemberRecord unreadable_;
 };
 

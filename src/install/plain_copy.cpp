@@ -218,7 +218,7 @@ PlainCopyResult CopyPlainFile(InstallContext& context, std::string_view source, 
     }
   }
 
-  DosResult<UniqueFile> created = files.CreateUnique(directory);
+  DosResult<UniqueFile> created = CreatePendingFile(files, directory);
   if (!created) {
     Report(context, kCannotCreate, target);
     return PlainCopyResult::kFailed;

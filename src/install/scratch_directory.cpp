@@ -81,6 +81,7 @@ std::optional<std::string> ScratchDirectory::Provide(InstallContext& context, st
     throw RunEnd{context.reporter.ExitCode()};
   }
   path_ = path;
+  if (DosResult<std::filesystem::path> host = files.HostPath(path)) onSignal_ = SignalCleanupPath(*host, CleanupKind::kDirectory);
   return path_;
 }
 
@@ -98,6 +99,7 @@ void ScratchDirectory::Remove(DosFileSystem& files) {
     files.Delete(file);
   }
   files.RemoveDirectory(*path_);
+  onSignal_.Forget();
   path_.reset();
 }
 

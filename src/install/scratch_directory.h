@@ -1,6 +1,7 @@
 // The installer's scratch directory "_:\ISFYZQVO.TWJ": chosen and made once
 // per run on a drive with room and write rights, holding the library's swap
-// file; removed, with what it holds, at the end of the run.
+// file; removed, with what it holds, at the end of the run (and, when
+// empty once the swap file is gone, on SIGTERM and SIGHUP).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "install/install_context.h"
+#include "machine/signal_cleanup.h"
 
 namespace qm {
 
@@ -31,6 +33,7 @@ class ScratchDirectory {
 
  private:
   std::optional<std::string> path_;
+  SignalCleanupPath onSignal_;
 };
 
 }  // namespace qm

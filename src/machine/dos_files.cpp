@@ -261,6 +261,23 @@ void DosFileSystem::SetDriveFailure(char letter, std::optional<DosError> error) 
   if (Slot* s = SlotFor(letter)) s->failure = error;
 }
 
+void DosFileSystem::FailNthHandleCall(DiskOperation operation, int n, DosError error) {
+  injected_[static_cast<int>(operation)] = InjectedFault{0, n, error};
+}
+
+DosError DosFileSystem::TakeInjectedFault(char drive, DiskOperation operation) {
+  InjectedFault& fault = injected_[static_cast<int>(operation)];
+  if (++fault.calls != fault.failAt) return DosError::kNone;
+  // A bad place on the disk: every retry of this call fails as well, until
+  // the hook gives up (bounded, for a hook that never does).
+  CriticalError critical{AsciiUpper(drive), fault.error, operation};
+  lastCritical_ = critical;
+  for (int retries = 0; criticalHook_ && retries < 1000; ++retries) {
+    if (criticalHook_(critical) != CriticalAction::kRetry) break;
+  }
+  return fault.error;
+}
+
 CriticalErrorHook DosFileSystem::SetCriticalErrorHook(CriticalErrorHook hook) {
   std::swap(hook, criticalHook_);
   return hook;
@@ -545,8 +562,9 @@ DosResult<DosHandle> DosFileSystem::CreateFile(std::string_view path, std::uint8
 }
 
 DosResult<UniqueFile> DosFileSystem::CreateUnique(std::string_view directory,
-                                                  std::uint8_t attributes) {
+                                                  std::uint8_t attributes, std::string_view extension) {
   if (DosError error = CheckCreate(attributes); error != DosError::kNone) return error;
+  if (extension.size() > 3) return Fail(DosError::kCannotMake);
   std::string dirText(directory);
   if (dirText.empty()) dirText = ".";
   auto r = Resolve(dirText, true);
@@ -561,8 +579,9 @@ DosResult<UniqueFile> DosFileSystem::CreateUnique(std::string_view directory,
   for (int attempt = 0; attempt < 4096; ++attempt) {
     std::uint32_t seed = static_cast<std::uint32_t>(now ^ (now >> 32)) +
                          (++uniqueCounter_) * 0x9E3779B9u;
-    char name[9];
+    char name[13];
     std::snprintf(name, sizeof name, "%08X", seed);
+    if (!extension.empty()) std::snprintf(name + 8, sizeof name - 8, ".%.*s", static_cast<int>(extension.size()), extension.data());
     UniqueFd fd(::openat(r->entry.Get(), name,
                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
     if (!fd.Valid()) {
@@ -616,6 +635,9 @@ DosResult<std::size_t> DosFileSystem::Read(DosHandle handle, std::span<std::uint
   if (file == nullptr) return Fail(DosError::kInvalidHandle);
   if (file->access == DosAccess::kWrite) return Fail(DosError::kAccessDenied);
   if (file->isNul) return std::size_t{0};
+  if (DosError injected = TakeInjectedFault(file->drive, DiskOperation::kRead); injected != DosError::kNone) {
+    return Fail(injected);
+  }
   std::size_t done = 0;
   while (done < buffer.size()) {
     ssize_t n = ::read(file->fd.Get(), buffer.data() + done, buffer.size() - done);
@@ -633,6 +655,7 @@ DosResult<std::size_t> DosFileSystem::Write(DosHandle handle, std::span<const st
   if (file->access == DosAccess::kRead) return Fail(DosError::kAccessDenied);
   if (file->isNul) return data.size();
   DosError ready = CheckReady(file->drive, DiskOperation::kWrite);
+  if (ready == DosError::kNone) ready = TakeInjectedFault(file->drive, DiskOperation::kWrite);
   if (ready != DosError::kNone) return Fail(ready);
   off_t position = ::lseek(file->fd.Get(), 0, SEEK_CUR);
   if (position < 0) return Fail(DosError::kAccessDenied);

@@ -109,6 +109,12 @@ class DosFileSystem {
   // Test machines: make every access to a drive raise a critical error with
   // `error` (kDriveNotReady, kWriteProtected, kGeneralFailure...); nullopt clears it.
   void SetDriveFailure(char letter, std::optional<DosError> error);
+  // For fault tests: the nth Read or Write (by operation, 1-based, counted
+  // from this call) fails with error through the critical-error hook, as a
+  // bad sector would: its retries fail too, later calls succeed. n = 0 only
+  // restarts the count. HandleCalls tells how many were counted.
+  void FailNthHandleCall(DiskOperation operation, int n, DosError error);
+  int HandleCalls(DiskOperation operation) const { return injected_[static_cast<int>(operation)].calls; }
 
   // The critical-error hook; returns the previous one.
   CriticalErrorHook SetCriticalErrorHook(CriticalErrorHook hook);
@@ -132,7 +138,10 @@ class DosFileSystem {
   DosResult<DosHandle> Open(std::string_view path, DosAccess access);               // 3Dh
   DosResult<DosHandle> Create(std::string_view path, std::uint8_t attributes = 0);  // 3Ch
   DosResult<DosHandle> CreateNew(std::string_view path, std::uint8_t attributes = 0);  // 5Bh
-  DosResult<UniqueFile> CreateUnique(std::string_view directory, std::uint8_t attributes = 0);  // 5Ah
+  // 5Ah; with an extension (up to 3 characters) the name is "XXXXXXXX.EXT",
+  // so that the caller can tell its own files from others later.
+  DosResult<UniqueFile> CreateUnique(std::string_view directory, std::uint8_t attributes = 0,
+                                     std::string_view extension = {});
   DosError Close(DosHandle handle);                                               // 3Eh
   // 3Fh: up to buffer.size() bytes; 0 at the end of the file.
   DosResult<std::size_t> Read(DosHandle handle, std::span<std::uint8_t> buffer);
@@ -238,6 +247,13 @@ class DosFileSystem {
   DirectoryNames names_;  // kept listings of the directories looked into
   CriticalErrorHook criticalHook_;
   std::uint32_t uniqueCounter_ = 0;
+  struct InjectedFault {
+    int calls = 0;
+    int failAt = 0;
+    DosError error = DosError::kNone;
+  };
+  std::array<InjectedFault, 2> injected_{};
+  DosError TakeInjectedFault(char drive, DiskOperation operation);
   DosChangeObserver* observer_ = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "machine/host_process.h"
+#include "machine/signal_cleanup.h"
 
 namespace qm {
 namespace {
@@ -72,6 +73,7 @@ void EmptyDirectory(int dir, int depth) {
 void RemoveAtExit() { RemoveImageCacheFromSignal(); }
 
 void RemoveOnSignal(int signalNumber) {
+  RemoveCleanupPathsFromSignal();
   RemoveImageCacheFromSignal();
   std::signal(signalNumber, SIG_DFL);
   std::raise(signalNumber);

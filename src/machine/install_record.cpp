@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "machine/cp437.h"
+#include "machine/signal_cleanup.h"
 #include "machine/unified_diff.h"
 
 namespace qm {
@@ -182,6 +183,7 @@ void WriteRecordFromSignal(int signalNumber) {
       ::rename(recorder->temporaryPath_.c_str(), recorder->recordPath_.c_str());
     }
   }
+  RemoveCleanupPathsFromSignal();  // the copy in progress and the scratch directory
   // On to whatever handled the signal before (the terminal guard), or its default.
   bool chained = false;
   for (std::size_t i = 0; i < std::size(kRecordSignals); ++i) {

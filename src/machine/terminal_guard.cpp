@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "machine/image_cache.h"
+#include "machine/signal_cleanup.h"
 
 namespace qm {
 namespace {
@@ -54,6 +55,7 @@ void RestoreFromSignal(int signalNumber) {
     }
     ::tcsetattr(state.inputFd, TCSANOW, &state.savedModes);
   }
+  RemoveCleanupPathsFromSignal();  // the copy in progress and the scratch directory
   RemoveImageCacheFromSignal();  // the disk images' temporary files go with the process
   std::signal(signalNumber, SIG_DFL);
   std::raise(signalNumber);  // delivered when the handler returns; a fault re-faults with the default action
