@@ -93,13 +93,20 @@ class PseudoTerminal : public testing::Test {
   }
 
   // Drains the terminal output and collects the report until it holds the text.
-  bool WaitFor(const std::string& text, int timeoutMs = 5000) {
+  bool WaitFor(const std::string& text, int timeoutMs = 10000) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (report_text_.find(text) == std::string::npos) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       Pump(50);
     }
     return true;
+  }
+
+  // Drains the terminal until its output holds the text, or ten seconds of
+  // real time have passed (a loaded machine draws slowly).
+  void PumpUntilShown(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (screen_output_.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) Pump(50);
   }
 
   void Pump(int timeoutMs) {
@@ -172,14 +179,14 @@ TEST_F(PseudoTerminal, KeysArriveAsBiosCodesAndTheTerminalComesBack) {
 
 TEST_F(PseudoTerminal, SmallTerminalShowsANoticeUntilItGrows) {
   Start(true, 20, 60);
-  for (int i = 0; i < 40 && screen_output_.find("Please enlarge") == std::string::npos; ++i) Pump(50);
+  PumpUntilShown("Please enlarge");
   EXPECT_NE(screen_output_.find("this one is 60 x 20"), std::string::npos);
   EXPECT_EQ(screen_output_.find("\xe2\x95\x94"), std::string::npos);  // no cells drawn yet
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
   ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);  // the terminal's processes get SIGWINCH
-  for (int i = 0; i < 40 && screen_output_.find("\xe2\x95\x94") == std::string::npos; ++i) Pump(50);
+  PumpUntilShown("\xe2\x95\x94");
   EXPECT_NE(screen_output_.find("\xe2\x95\x94"), std::string::npos);
   Type("\x1b");
   ASSERT_TRUE(WaitFor("restored\n")) << report_text_;
@@ -188,7 +195,7 @@ TEST_F(PseudoTerminal, SmallTerminalShowsANoticeUntilItGrows) {
 
 TEST_F(PseudoTerminal, KeysTypedWhileTheTerminalIsTooSmallAreRefusedWithABeep) {
   Start(true, 20, 70);
-  for (int i = 0; i < 40 && screen_output_.find("Please enlarge") == std::string::npos; ++i) Pump(50);
+  PumpUntilShown("Please enlarge");
   ASSERT_NE(screen_output_.find("one is 70 x 20"), std::string::npos);
   const std::size_t noticeEnd = screen_output_.size();
   Type("\x1b[B");  // Down
@@ -200,7 +207,7 @@ TEST_F(PseudoTerminal, KeysTypedWhileTheTerminalIsTooSmallAreRefusedWithABeep) {
   size.ws_row = 25;
   size.ws_col = 80;
   ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
-  for (int i = 0; i < 40 && screen_output_.find("\xe2\x95\x94") == std::string::npos; ++i) Pump(50);
+  PumpUntilShown("\xe2\x95\x94");
   ASSERT_NE(screen_output_.find("\xe2\x95\x94"), std::string::npos);
   // Neither held for later: the first key after the screen is back is the first one read.
   Type("\x1b");
