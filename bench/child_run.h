@@ -85,9 +85,17 @@ inline double Median(std::vector<double> v) {
 // The temporary tree, removed on every way out unless --keep.
 class TempTree {
  public:
-  TempTree(const fs::path& parent, const std::string& prefix, bool keep) : keep_(keep) {
+  // Under dir (the system's temporary folder when empty); an empty Root()
+  // when it cannot be made, which is said on standard error.
+  TempTree(const fs::path& dir, const std::string& prefix, bool keep) : keep_(keep) {
+    std::error_code ec;
+    const fs::path parent = dir.empty() ? fs::temp_directory_path(ec) : dir;
     std::string pattern = (parent / (prefix + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) != nullptr) root_ = pattern;
+    if (mkdtemp(pattern.data()) != nullptr) {
+      root_ = pattern;
+    } else {
+      std::fprintf(stderr, "cannot make a temporary folder in %s\n", parent.c_str());
+    }
   }
   ~TempTree() {
     std::error_code ec;

@@ -138,13 +138,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::error_code ec;
-  const fs::path parent = options.dir.empty() ? fs::temp_directory_path(ec) : options.dir;
-  TempTree tree(parent, "quillmar-install-bench", options.keep);
-  if (tree.Root().empty()) {
-    std::fprintf(stderr, "cannot make a temporary folder in %s\n", parent.c_str());
-    return 2;
-  }
+  TempTree tree(options.dir, "quillmar-install-bench", options.keep);
+  if (tree.Root().empty()) return 2;
   const fs::path root = tree.Root();
   const fs::path files = root / "files";
   const fs::path product = root / "product";

@@ -101,13 +101,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  TempTree tree(options.dir, "quillmar-maker-bench", options.keep);
+  if (tree.Root().empty()) return 2;
   std::error_code ec;
-  const fs::path parent = options.dir.empty() ? fs::temp_directory_path(ec) : options.dir;
-  TempTree tree(parent, "quillmar-maker-bench", options.keep);
-  if (tree.Root().empty()) {
-    std::fprintf(stderr, "cannot make a temporary folder in %s\n", parent.c_str());
-    return 2;
-  }
   const fs::path root = tree.Root();
   const fs::path log = root / "child.log";
   const auto run = [&](const std::vector<std::string>& argv, const fs::path& in, const char* what) {
