@@ -43,6 +43,15 @@ bool IsDiskSource(const std::filesystem::path& path) {
   return std::filesystem::is_directory(path, error) || std::filesystem::is_regular_file(path, error);
 }
 
+// Code page 437 text to a host stream as UTF-8, flushed at once.
+ConsoleSink StreamSink(std::FILE* stream) {
+  return [stream](std::string_view text) {
+    std::string utf8 = Cp437ToUtf8(text, Cp437Controls::kKept);
+    std::fwrite(utf8.data(), 1, utf8.size(), stream);
+    std::fflush(stream);
+  };
+}
+
 }  // namespace
 
 std::filesystem::path DefaultDriveCDirectory(const char* xdgDataHome, const char* home) {
@@ -148,24 +157,10 @@ MachineResult StandUpHostMachine(const HostMachineRequest& request, const HostPl
     parts.clock = MakeVirtualTickClock(
         TicksForSecondsOfDay(start.hour * 3600.0 + start.minute * 60.0 + start.second + start.hundredths / 100.0));
   }
-  parts.console = [](std::string_view text) {
-    std::string utf8 = Cp437ToUtf8(text, Cp437Controls::kKept);
-    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-    std::fflush(stdout);
-  };
+  parts.console = StreamSink(stdout);
   // The progress line of a headless run, only where a person watches it.
-  if (request.headless && !request.quiet && ::isatty(STDERR_FILENO)) {
-    parts.hostProgress = [](std::string_view text) {
-      std::string utf8 = Cp437ToUtf8(text, Cp437Controls::kKept);
-      std::fwrite(utf8.data(), 1, utf8.size(), stderr);
-      std::fflush(stderr);
-    };
-  }
-  parts.hostNotices = [](std::string_view text) {
-    std::string utf8 = Cp437ToUtf8(text, Cp437Controls::kKept);
-    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
-    std::fflush(stderr);
-  };
+  if (request.headless && !request.quiet && ::isatty(STDERR_FILENO)) parts.hostProgress = StreamSink(stderr);
+  parts.hostNotices = StreamSink(stderr);
   return Machine::Create(std::move(parts));
 }
 

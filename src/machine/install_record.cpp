@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "base/json_text.h"
 #include "machine/cp437.h"
 #include "machine/signal_cleanup.h"
 #include "machine/unified_diff.h"
@@ -40,35 +41,7 @@ class SignalsHeld {
   sigset_t saved_;
 };
 
-void AppendJsonString(std::string& out, std::string_view text) {
-  out += '"';
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-}
-
-std::string Json(std::string_view text) {
-  std::string out;
-  AppendJsonString(out, text);
-  return out;
-}
+std::string Json(std::string_view text) { return JsonString(text); }
 // DOS names and DOS text are code page 437; the record is UTF-8.
 std::string DosJson(std::string_view cp437) { return Json(Cp437ToUtf8(cp437, Cp437Controls::kKept)); }
 std::string HostJson(const std::filesystem::path& path) { return path.empty() ? "null" : Json(path.string()); }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/json_text.h"
 #include "machine/cp437.h"
 
 namespace qm {
@@ -17,24 +18,6 @@ std::string Sgr(std::uint8_t attribute, bool blinkSwitch) {
                     std::to_string((background & 8 ? 100 : 40) + kAnsiOf[background & 7]);
   if (blinkSwitch && (attribute & 0x80)) sgr += ";5";
   return sgr + "m";
-}
-
-// A JSON string of terminal output: control characters escaped.
-std::string JsonText(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
 }
 
 }  // namespace
@@ -80,7 +63,7 @@ std::string CastRecorder::Frame(const VideoMemory& video, double seconds) {
   blink_ = video.blink;
   char time[32];
   std::snprintf(time, sizeof time, "%.6f", seconds);
-  return std::string("[") + time + ", \"o\", " + JsonText(output) + "]\n";
+  return std::string("[") + time + ", \"o\", " + JsonString(output) + "]\n";
 }
 
 }  // namespace qm

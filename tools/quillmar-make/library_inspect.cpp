@@ -15,7 +15,7 @@
 #include "machine/cp437.h"
 #include "machine/dos_attributes.h"
 #include "machine/dos_datetime.h"
-#include "json_text.h"
+#include "base/json_text.h"
 #include "output_file.h"
 
 namespace qm::tool {
