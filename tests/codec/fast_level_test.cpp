@@ -1,7 +1,5 @@
-// The fast level: streams both decoders accept, about as small as pklib's
-// implode at the same setting (smaller on text, noise and runs; on binary
-// data with binary literals up to 0.4% larger), and the same on any number
-// of workers.
+// The fast level: streams both decoders accept, no larger than pklib's
+// implode at the same setting, and the same on any number of workers.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -25,7 +23,7 @@ struct FastCase {
 
 class FastLevel : public ::testing::TestWithParam<FastCase> {};
 
-TEST_P(FastLevel, BothDecodersRestoreItAndItIsAsSmallAsPklib) {
+TEST_P(FastLevel, BothDecodersRestoreItAndItIsNoLargerThanPklib) {
   const auto data = testing::MakeCorpus(GetParam().kind, GetParam().size, 7);
   for (LiteralMode mode : {LiteralMode::kBinary, LiteralMode::kAscii}) {
     for (unsigned dictionary : {1024u, 2048u, 4096u}) {
@@ -39,7 +37,7 @@ TEST_P(FastLevel, BothDecodersRestoreItAndItIsAsSmallAsPklib) {
         ASSERT_EQ(storm.bytes, data);
       }
       const auto reference = testing::StormImplode(data, static_cast<unsigned>(mode), dictionary).bytes;
-      EXPECT_LE(static_cast<double>(packed.size()), 1.005 * static_cast<double>(reference.size()))
+      EXPECT_LE(packed.size(), reference.size())
           << testing::CorpusName(GetParam().kind) << " mode " << int(mode) << " dictionary " << dictionary;
     }
   }

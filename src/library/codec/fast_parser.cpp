@@ -10,6 +10,17 @@ inline std::uint32_t Load3(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
 }
 
+inline std::uint32_t Load4(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+template <unsigned Bits>
+inline std::uint32_t Hash(std::uint32_t key) {
+  return (key * 2654435761u) >> (32 - Bits);
+}
+
 // Bytes equal at a and b, at most limit (b after a).
 inline unsigned CommonLength(const std::uint8_t* a, const std::uint8_t* b, unsigned limit) {
   unsigned n = 0;
@@ -31,34 +42,42 @@ FastParser::FastParser(std::span<const std::uint8_t> data, const StreamCoder& co
     : data_(data),
       coder_(coder),
       effort_(effort),
-      head3_(std::size_t{1} << kHashBits, kNone),
+      head4_(std::size_t{1} << kHashBits, kNone),
       chain_(kChainMask + 1, kNone),
-      pairs_(PairTable()) {
+      last_(LastSeenTable()) {
   // A new generation makes every entry of earlier parses on this thread stale.
-  if (++pairs_.generation == 0) {
-    std::fill(pairs_.entries.begin(), pairs_.entries.end(), 0);
-    pairs_.generation = 1;
+  if (++last_.generation == 0) {
+    std::fill(last_.pairs.begin(), last_.pairs.end(), 0);
+    std::fill(last_.triples.begin(), last_.triples.end(), 0);
+    last_.generation = 1;
   }
 }
 
-FastParser::Pairs& FastParser::PairTable() {
-  thread_local Pairs pairs{std::vector<std::uint64_t>(std::size_t{1} << 16, 0), 0};
-  return pairs;
+FastParser::LastSeen& FastParser::LastSeenTable() {
+  thread_local LastSeen table{std::vector<std::uint64_t>(std::size_t{1} << 16, 0),
+                              std::vector<std::uint64_t>(std::size_t{1} << 16, 0), 0};
+  return table;
 }
 
-std::uint32_t FastParser::LastPair(std::uint32_t pair) const {
-  const std::uint64_t entry = pairs_.entries[pair];
-  return entry >> 32 == pairs_.generation ? static_cast<std::uint32_t>(entry) : kNone;
+std::uint32_t FastParser::Last(const std::vector<std::uint64_t>& table, std::uint32_t slot) const {
+  const std::uint64_t entry = table[slot];
+  return entry >> 32 == last_.generation ? static_cast<std::uint32_t>(entry) : kNone;
+}
+
+void FastParser::Remember(std::vector<std::uint64_t>& table, std::uint32_t slot, std::size_t pos) {
+  table[slot] = std::uint64_t{last_.generation} << 32 | pos;
 }
 
 void FastParser::Insert(std::size_t pos) {
   if (pos + 2 >= data_.size()) return;
   const std::uint8_t* p = data_.data() + pos;
   const std::uint32_t key = Load3(p);
-  const std::uint32_t h3 = (key * 2654435761u) >> (32 - kHashBits);
-  chain_[pos & kChainMask] = head3_[h3];
-  head3_[h3] = static_cast<std::uint32_t>(pos);
-  pairs_.entries[key & 0xFFFF] = std::uint64_t{pairs_.generation} << 32 | pos;
+  Remember(last_.triples, Hash<16>(key), pos);
+  Remember(last_.pairs, key & 0xFFFF, pos);
+  if (pos + 3 >= data_.size()) return;
+  const std::uint32_t h4 = Hash<kHashBits>(Load4(p));
+  chain_[pos & kChainMask] = head4_[h4];
+  head4_[h4] = static_cast<std::uint32_t>(pos);
 }
 
 Match FastParser::Find(std::size_t pos, std::size_t end) const {
@@ -67,14 +86,15 @@ Match FastParser::Find(std::size_t pos, std::size_t end) const {
   if (limit < kMinMatch || pos + 2 >= data_.size()) return best;
   const std::uint8_t* const p = data_.data() + pos;
   const std::uint32_t key = Load3(p);
-  if (limit >= 3) {
-    std::uint32_t candidate = head3_[(key * 2654435761u) >> (32 - kHashBits)];
-    unsigned bestLength = 2;
+  if (limit >= 4 && pos + 3 < data_.size()) {
+    const std::uint32_t key4 = Load4(p);
+    std::uint32_t candidate = head4_[Hash<kHashBits>(key4)];
+    unsigned bestLength = 3;
     for (unsigned tries = effort_.maxChain; candidate != kNone && tries > 0; --tries) {
       const std::size_t distance = pos - candidate;
       if (distance > coder_.dictSize) break;
       const std::uint8_t* const c = data_.data() + candidate;
-      if (c[bestLength] == p[bestLength] && Load3(c) == key) {
+      if (c[bestLength] == p[bestLength] && Load4(c) == key4) {
         const unsigned length = CommonLength(c, p, limit);
         if (length > bestLength) {
           bestLength = length;
@@ -85,9 +105,16 @@ Match FastParser::Find(std::size_t pos, std::size_t end) const {
       candidate = chain_[candidate & kChainMask];
     }
   }
+  // No longer match: the nearest triple, the cheapest of its length.
+  if (best.length == 0 && limit >= 3) {
+    const std::uint32_t candidate = Last(last_.triples, Hash<16>(key));
+    if (candidate != kNone && pos - candidate <= coder_.dictSize && Load3(data_.data() + candidate) == key) {
+      best = Match{3, static_cast<std::uint16_t>(pos - candidate)};
+    }
+  }
   // A near pair can save more than a far triple.
   if (best.length <= 3) {
-    const std::uint32_t candidate = LastPair(key & 0xFFFF);
+    const std::uint32_t candidate = Last(last_.pairs, key & 0xFFFF);
     if (candidate != kNone && pos - candidate <= kMaxPairDistance) {
       const Match pair{2, static_cast<std::uint16_t>(pos - candidate)};
       if (best.length == 0 || Saving(pair, pos) > Saving(best, pos)) best = pair;

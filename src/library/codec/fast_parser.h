@@ -1,8 +1,10 @@
-// The fast level's parse of one segment: hash chains over 3-byte prefixes
+// The fast level's parse of one segment: hash chains over 4-byte prefixes
 // (a bounded number of candidates per position, nearest first), the last
-// position of each byte pair for 2-byte matches, and a lazy choice with one
-// position of lookahead, judged by the setting's bit costs. The window is
-// at most 4096 bytes, so a deep chain stays cheap.
+// position of each 3-byte prefix and of each byte pair for the short
+// matches, and a lazy choice with one position of lookahead, judged by the
+// setting's bit costs. The window is at most 4096 bytes, so a deep chain
+// stays cheap; chaining 4-byte prefixes keeps the short candidates, which
+// code data is full of, off the chains.
 #pragma once
 
 #include <array>
@@ -17,7 +19,7 @@
 namespace qm::codec {
 
 struct FastEffort {
-  unsigned maxChain = 128;    // candidates tried per position
+  unsigned maxChain = 1024;   // candidates tried per position
   unsigned niceLength = 128;  // a match this long ends the search and is taken without lookahead
 };
 
@@ -44,18 +46,20 @@ class FastParser {
   std::span<const std::uint8_t> data_;
   const StreamCoder& coder_;
   FastEffort effort_;
-  std::vector<std::uint32_t> head3_;
+  std::vector<std::uint32_t> head4_;
   std::vector<std::uint32_t> chain_;
-  // The last position of each byte pair, in a table each thread keeps (too
-  // large to clear for every segment): entries carry the generation of the
-  // parse that wrote them.
-  struct Pairs {
-    std::vector<std::uint64_t> entries;
+  // The last position of each byte pair and of each 3-byte prefix (hashed
+  // to 16 bits), in tables each thread keeps (too large to clear for every
+  // segment): entries carry the generation of the parse that wrote them.
+  struct LastSeen {
+    std::vector<std::uint64_t> pairs;
+    std::vector<std::uint64_t> triples;
     std::uint32_t generation;
   };
-  static Pairs& PairTable();
-  std::uint32_t LastPair(std::uint32_t pair) const;
-  Pairs& pairs_;
+  static LastSeen& LastSeenTable();
+  std::uint32_t Last(const std::vector<std::uint64_t>& table, std::uint32_t slot) const;
+  void Remember(std::vector<std::uint64_t>& table, std::uint32_t slot, std::size_t pos);
+  LastSeen& last_;
 };
 
 }  // namespace qm::codec
