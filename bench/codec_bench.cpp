@@ -307,6 +307,14 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Repetitions run interleaved in random order, so that a change in the
+  // machine's load over the minutes of a run weighs on every benchmark
+  // alike rather than on the ones that ran during it.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   for (const Corpus& c : Corpora()) std::printf("corpus %-10s %zu bytes\n", c.name.c_str(), c.data.size());
