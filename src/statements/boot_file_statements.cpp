@@ -329,8 +329,9 @@ void RunBlock(Installer& installer, const std::string& path, FileKind kind, cons
     if (noticeOpen) prompts.Windows().ClosePopup();
     noticeOpen = false;
     if (firstNotice) {
-      prompts.ShowPressKeyBox(kCentred, kCentred, "NONE",
-                              MessageLines(installer, boot_file_message::kBackupSaved, {path, *backupName}));
+      // Message 96 ends with its own press-a-key line.
+      prompts.ShowKeyBox(kCentred, kCentred, "NONE",
+                         MessageLines(installer, boot_file_message::kBackupSaved, {path, *backupName}));
     }
   } else if (!options.quietly) {
     installer.machine.WaitMilliseconds(kNoticePauseMs);

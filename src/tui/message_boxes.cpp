@@ -26,6 +26,10 @@ std::uint16_t Prompts::ShowPressKeyBox(int row, int column, std::string_view sty
   if (lines.size() > kPressKeyLineLimit) lines.resize(kPressKeyLineLimit);
   lines.emplace_back();
   for (std::string& line : MessageLines(prompt_message::kPressAKey)) lines.push_back(std::move(line));
+  return ShowKeyBox(row, column, style, std::move(lines));
+}
+
+std::uint16_t Prompts::ShowKeyBox(int row, int column, std::string_view style, std::vector<std::string> lines) {
   const bool opened = Open(row, column, lines, StyleAttribute(style));
   std::uint16_t key = 0;
   for (;;) {

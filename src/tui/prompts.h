@@ -64,6 +64,9 @@ class Prompts {
   void ShowMessageBox(std::string_view text);
   // The lines, a blank line and the press-a-key line; the key that closed it.
   std::uint16_t ShowPressKeyBox(int row, int column, std::string_view style, std::vector<std::string> lines);
+  // The lines as they are, for a message that ends with its own
+  // press-a-key line; the key that closed it.
+  std::uint16_t ShowKeyBox(int row, int column, std::string_view style, std::vector<std::string> lines);
   // The lines for ms milliseconds, in steps of the timer tick.
   void ShowTimedBox(int row, int column, std::string_view style, std::vector<std::string> lines,
                     std::uint32_t milliseconds);

@@ -31,7 +31,10 @@ TEST_F(BootFileRun, SequentialBackupTakesTheNextFreeNumberAndTellsSo) {
   EXPECT_EQ(HostText('C', "AUTOEXEC.01"), "older backup");
   ASSERT_EQ(seen_.size(), 2u) << Screens();
   EXPECT_EQ(seen_[0][0], "C:\\AUTOEXEC.02");
-  EXPECT_TRUE(Shown("We saved a backup copy of\nC:\\AUTOEXEC.BAT\nas\nC:\\AUTOEXEC.02.")) << Screens();
+  EXPECT_TRUE(Shown("We saved a backup copy of\nC:\\AUTOEXEC.BAT\nas\nC:\\AUTOEXEC.02.\nPress A Key To Continue..."))
+      << Screens();
+  // The notice carries its own press-a-key line, and no second one.
+  EXPECT_FALSE(Shown("We saved a backup copy of\nPress a key to continue.")) << Screens();
   EXPECT_EQ(machine_->KeysLeft(), 0u);
 }
 
