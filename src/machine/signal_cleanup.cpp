@@ -1,5 +1,6 @@
 #include "machine/signal_cleanup.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -94,6 +95,15 @@ void SignalCleanupPath::Forget() {
   Slots()[slot_].state.store(kFree);
   slot_ = -1;
 }
+
+CleanupSignalsHeld::CleanupSignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signalNumber : kCleanupSignals) sigaddset(&held, signalNumber);
+  ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+CleanupSignalsHeld::~CleanupSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 void RemoveCleanupPathsFromSignal() {
   // Files first: a folder is removed only once it is empty.

@@ -5,6 +5,8 @@
 // removes the noted folders (when empty), with system calls only.
 #pragma once
 
+#include <signal.h>
+
 #include <filesystem>
 
 namespace qm {
@@ -28,6 +30,21 @@ class SignalCleanupPath {
 
  private:
   int slot_ = -1;
+};
+
+// Holds back the signals that trigger the cleanup for its lifetime, so that
+// a few steps that must happen together (renaming a set of finished files
+// into place) are never cut in the middle; a signal that came meanwhile is
+// delivered when this goes.
+class CleanupSignalsHeld {
+ public:
+  CleanupSignalsHeld();
+  ~CleanupSignalsHeld();
+  CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
+  CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
 };
 
 // Removes every noted path now. Async-signal-safe; the terminal guard, the

@@ -2,7 +2,8 @@
 # extract and bundle, and the errors of bad manifests.
 target_sources(library_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tool_round_trip_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tool_manifest_error_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tool_parallel_build_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tool_parallel_build_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tool_interrupt_test.cpp)
 target_compile_definitions(library_tests PRIVATE
   QM_MAKE_TOOL="$<TARGET_FILE:quillmar-make>"
   QM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -20,6 +20,7 @@
 #include "library_host_files.h"
 #include "library_manifest.h"
 #include "member_packing.h"
+#include "machine/signal_cleanup.h"
 #include "output_file.h"
 #include "spool_file.h"
 
@@ -238,16 +239,21 @@ void BuildLibraryCommand(const fs::path& manifestPath, const fs::path& outputDir
     }
     volumeImages.push_back(std::move(image));
   }
-  std::vector<fs::path> committed;
-  try {
-    for (const auto& file : outputs) {
-      file->Commit();
-      committed.push_back(file->Target());
+  {
+    // The set is renamed into place whole, or not at all when a signal came
+    // first (the packing threads are gone: this is the only one left).
+    const CleanupSignalsHeld whole;
+    std::vector<fs::path> committed;
+    try {
+      for (const auto& file : outputs) {
+        file->Commit();
+        committed.push_back(file->Target());
+      }
+    } catch (const ToolError&) {
+      std::error_code ignored;
+      for (const fs::path& path : committed) fs::remove(path, ignored);
+      throw;
     }
-  } catch (const ToolError&) {
-    std::error_code ignored;
-    for (const fs::path& path : committed) fs::remove(path, ignored);
-    throw;
   }
   if (options.images) WriteVolumeImages(volumeImages);
 

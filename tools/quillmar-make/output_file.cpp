@@ -15,6 +15,7 @@ void WriteFileAtomically(const std::filesystem::path& target, std::span<const st
   temp += ".partial";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode & 0777));
   if (fd < 0) throw ToolError(target.string() + ": cannot create: " + std::strerror(errno));
+  const SignalCleanupPath cleanup(std::filesystem::absolute(temp), CleanupKind::kFile);
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -43,6 +44,7 @@ StreamedOutputFile::StreamedOutputFile(std::filesystem::path target, unsigned mo
   temp_ += ".partial";
   fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode & 0777));
   if (fd_ < 0) throw ToolError(target_.string() + ": cannot create: " + std::strerror(errno));
+  cleanup_ = SignalCleanupPath(std::filesystem::absolute(temp_), CleanupKind::kFile);
 }
 
 StreamedOutputFile::~StreamedOutputFile() {
@@ -68,6 +70,7 @@ void StreamedOutputFile::Commit() {
     throw ToolError(target_.string() + ": cannot write: " + std::strerror(errno));
   }
   committed_ = true;
+  cleanup_.Forget();
 }
 
 }  // namespace qm::tool

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "machine/signal_cleanup.h"
+
 namespace qm::tool {
 
 // Throws ToolError naming the path when the file cannot be written. The file
@@ -18,7 +20,8 @@ void WriteFileAtomically(const std::filesystem::path& target, const std::string&
 
 // The same rule for a file written piece by piece: the bytes go to
 // "target.partial", which becomes the target at Commit and is removed if
-// the object goes away uncommitted (a failure on the way).
+// the object goes away uncommitted (a failure on the way) or when SIGINT,
+// SIGTERM, SIGHUP or SIGQUIT ends the tool first.
 class StreamedOutputFile {
  public:
   explicit StreamedOutputFile(std::filesystem::path target, unsigned mode = 0644);  // throws ToolError
@@ -34,6 +37,7 @@ class StreamedOutputFile {
  private:
   std::filesystem::path target_;
   std::filesystem::path temp_;
+  SignalCleanupPath cleanup_;
   int fd_ = -1;
   std::uint64_t size_ = 0;
   bool committed_ = false;
