@@ -224,16 +224,10 @@ ModuleBuildResult BuildLanguageModule(const MessageSet& messages, const ModuleBu
                 " bytes of text; a module holds at most that");
   }
 
-  // The smallest of the imploded forms; the reader accepts every literal mode
-  // and dictionary size, and the binary form with the largest dictionary wins
-  // ties, as the modules in use are packed.
-  std::vector<std::uint8_t> packed = Implode(text, LiteralMode::kBinary, 4096);
-  for (LiteralMode mode : {LiteralMode::kBinary, LiteralMode::kAscii}) {
-    for (unsigned dictionary : {4096u, 2048u, 1024u}) {
-      std::vector<std::uint8_t> candidate = Implode(text, mode, dictionary);
-      if (candidate.size() < packed.size()) packed = std::move(candidate);
-    }
-  }
+  // The smallest of the imploded forms (one match search serves all six);
+  // the reader accepts every literal mode and dictionary size, and the binary
+  // form with the largest dictionary wins ties, as the modules in use are packed.
+  const std::vector<std::uint8_t> packed = ImplodeBest(text).bytes;
 
   std::vector<std::uint8_t>& out = result.bytes;
   out.assign(kModuleHeaderSize, 0);
