@@ -11,7 +11,7 @@ root="$(pwd)"
 seconds="${1:-10}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(explode library language script dos_path interpreter)
+[ ${#targets[@]} -gt 0 ] || targets=(explode library language script dos_path interpreter media_image)
 
 if [ ! -f build/fuzz/CMakeCache.txt ]; then
   cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
@@ -19,8 +19,9 @@ if [ ! -f build/fuzz/CMakeCache.txt ]; then
 fi
 cmake --build build/fuzz --target "${targets[@]/%/_fuzz}"
 
-declare -A max_len=([explode]=8192 [library]=16384 [language]=8192 [script]=4096 [dos_path]=256 [interpreter]=2048)
-# The path and interpreter targets make and remove folders for every input:
+declare -A max_len=([explode]=8192 [library]=16384 [language]=8192 [script]=4096 [dos_path]=256 [interpreter]=2048
+  [media_image]=65536)
+# The path, interpreter and media-image targets make and remove folders for every input:
 # a memory file system makes that cheaper where there is one.
 scratch_tmp="${TMPDIR:-/tmp}"
 [ -d /dev/shm ] && [ -w /dev/shm ] && scratch_tmp=/dev/shm

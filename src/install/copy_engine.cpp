@@ -350,7 +350,14 @@ bool CopyEngine::CopyMember(Run& run, std::size_t r, const std::string& target, 
     }
     if (abandoned || writeFailed) return;
     DosResult<std::size_t> wrote = files.Write(pending.Handle(), std::span<const std::uint8_t>(data, count));
-    if (!wrote || *wrote != count) writeFailed = true;
+    if (wrote && *wrote < count) {
+      // DOS writes what fits and no more: the disk filled although its
+      // free space said otherwise (another program, a miscounting drive).
+      AskGoOnAfterFullDisk(context_, drive);
+      abandoned = true;
+      return;
+    }
+    if (!wrote) writeFailed = true;
     freeBytes -= static_cast<std::int64_t>(count);
   };
   UnpackControl control;
@@ -399,19 +406,21 @@ bool CopyEngine::CopyMember(Run& run, std::size_t r, const std::string& target, 
     return true;
   }
   // The finished file takes the target's place: the old one goes to its
-  // backup name, or away.
-  if (targetExists) {
-    if ((run.options & copy_option::kBackUp) != 0) {
-      if (!MoveToBackup(files, target, context_.bakBackups)) {
-        MemberError(run, context_.catalog.GetMessage(copy_message::kRenaming) + ": " + target);
-        return true;
-      }
-    } else {
-      files.SetAttributes(target, 0);
-      files.Delete(target);
+  // backup name, or away once the new one is there.
+  bool placed = false;
+  if (targetExists && (run.options & copy_option::kBackUp) != 0) {
+    if (!MoveToBackup(files, target, context_.bakBackups)) {
+      MemberError(run, context_.catalog.GetMessage(copy_message::kRenaming) + ": " + target);
+      return true;
     }
+    placed = pending.MoveTo(target);
+  } else if (targetExists) {
+    files.SetAttributes(target, 0);
+    placed = ReplaceWithPending(files, pending, target);
+  } else {
+    placed = pending.MoveTo(target);
   }
-  if (!pending.MoveTo(target)) {
+  if (!placed) {
     MemberError(run, context_.catalog.GetMessage(copy_message::kCreatingBinary) + ": " + target);
     return true;
   }

@@ -8,15 +8,6 @@
 namespace qm {
 namespace {
 
-// A free name in folder: a unique file is made there and deleted again.
-std::optional<std::string> FreeName(DosFileSystem& files, const std::string& folder) {
-  DosResult<UniqueFile> made = files.CreateUnique(folder);
-  if (!made) return std::nullopt;
-  files.Close(made->handle);
-  if (files.Delete(made->path) != DosError::kNone) return std::nullopt;
-  return made->path;
-}
-
 bool WriteTo(DosFileSystem& files, PendingTarget& file, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     DosResult<std::size_t> wrote = files.Write(file.Handle(), bytes);
@@ -41,16 +32,7 @@ bool WriteWholeFile(DosFileSystem& files, std::string_view path, std::span<const
   PendingTarget written(files, std::move(*temporary));
   if (!WriteTo(files, written, bytes)) return false;
   if (!files.GetAttributes(*full)) return written.MoveTo(*full);
-  // The old file steps aside under a free name until the new one is in place.
-  const std::optional<std::string> aside = FreeName(files, folder);
-  if (!aside || files.Rename(*full, *aside) != DosError::kNone) return false;
-  if (!written.MoveTo(*full)) {
-    files.Rename(*aside, *full);
-    return false;
-  }
-  files.SetAttributes(*aside, 0);
-  files.Delete(*aside);
-  return true;
+  return ReplaceWithPending(files, written, *full);
 }
 
 std::optional<std::string> ReadWholeFile(DosFileSystem& files, std::string_view path, std::uint32_t limit,

@@ -232,14 +232,14 @@ ImageMount MountArchiveImage(const fs::path& image, ImageFormat format, const fs
     if (name == nullptr) return fail("a member has no name");
     auto type = archive_entry_filetype(entry);
     if (archive_entry_hardlink(entry) != nullptr || (type != AE_IFREG && type != AE_IFDIR)) {
-      return fail("the member \"" + std::string(name) + "\" is not a plain file or directory");
+      return fail("the member \"" + ShownName(name) + "\" is not a plain file or directory");
     }
     if (type == AE_IFDIR && (std::string_view(name) == "." || std::string_view(name) == "./")) continue;  // the root
     auto components = ImageMemberPath(name, problem);
     if (!components || !names.Add(*components, type == AE_IFDIR, problem)) return fail(problem);
     bool directory = type == AE_IFDIR;
     if (!MakeParents(cache, *components, components->size() - (directory ? 0 : 1))) {
-      return fail("the member \"" + std::string(name) + "\" clashes with another");
+      return fail("the member \"" + ShownName(name) + "\" clashes with another");
     }
     Member member{index, name, JoinMemberPath(*components), 0, archive_entry_mtime(entry)};
     fs::path target = cache / member.path;
@@ -249,19 +249,19 @@ ImageMount MountArchiveImage(const fs::path& image, ImageFormat format, const fs
       continue;
     }
     std::int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
-    if (size < 0 || size > 0xFFFFFFFFll) return fail("the member \"" + std::string(name) + "\" has no usable size");
+    if (size < 0 || size > 0xFFFFFFFFll) return fail("the member \"" + ShownName(name) + "\" has no usable size");
     member.size = static_cast<std::uint64_t>(size);
     if (volume && member.size > volume->bytes) {
-      return fail("the member \"" + std::string(name) + "\" is larger than the disc");
+      return fail("the member \"" + ShownName(name) + "\" is larger than the disc");
     }
     int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0) return fail("the member \"" + std::string(name) + "\" cannot be laid out: " + std::strerror(errno));
+    if (fd < 0) return fail("the member \"" + ShownName(name) + "\" cannot be laid out: " + std::strerror(errno));
     struct stat info {};
     bool laidOut = ::ftruncate(fd, static_cast<off_t>(member.size)) == 0 && ::fstat(fd, &info) == 0;
     struct timespec times[2] = {{0, UTIME_OMIT}, {member.mtime, 0}};
     ::futimens(fd, times);
     ::close(fd);
-    if (!laidOut) return fail("the member \"" + std::string(name) + "\" cannot be laid out");
+    if (!laidOut) return fail("the member \"" + ShownName(name) + "\" cannot be laid out");
     contentBytes += (member.size + 511) / 512 * 512;
     fetcher->Add(std::move(member), info.st_ino);
   }

@@ -261,21 +261,34 @@ void DosFileSystem::SetDriveFailure(char letter, std::optional<DosError> error) 
   if (Slot* s = SlotFor(letter)) s->failure = error;
 }
 
-void DosFileSystem::FailNthHandleCall(DiskOperation operation, int n, DosError error) {
-  injected_[static_cast<int>(operation)] = InjectedFault{0, n, error};
+void DosFileSystem::FailNthCall(FileCall call, int n, DosError error) {
+  injected_ = InjectedFault{call, n, error, false};
+  injectedCalls_.fill(0);
 }
 
-DosError DosFileSystem::TakeInjectedFault(char drive, DiskOperation operation) {
-  InjectedFault& fault = injected_[static_cast<int>(operation)];
-  if (++fault.calls != fault.failAt) return DosError::kNone;
+void DosFileSystem::FillDiskAtNthWrite(int n) {
+  injected_ = InjectedFault{FileCall::kWrite, n, DosError::kNone, true};
+  injectedCalls_.fill(0);
+}
+
+DosError DosFileSystem::TakeInjectedFault(char drive, FileCall call, bool* fillsDisk) {
+  if (++injectedCalls_[static_cast<std::size_t>(call)] != injected_.failAt || call != injected_.call) {
+    return DosError::kNone;
+  }
+  if (injected_.fillsDisk) {
+    if (fillsDisk != nullptr) *fillsDisk = true;
+    return DosError::kNone;
+  }
   // A bad place on the disk: every retry of this call fails as well, until
   // the hook gives up (bounded, for a hook that never does).
-  CriticalError critical{AsciiUpper(drive), fault.error, operation};
+  const DiskOperation operation =
+      call == FileCall::kRead || call == FileCall::kOpen ? DiskOperation::kRead : DiskOperation::kWrite;
+  CriticalError critical{AsciiUpper(drive), injected_.error, operation};
   lastCritical_ = critical;
   for (int retries = 0; criticalHook_ && retries < 1000; ++retries) {
     if (criticalHook_(critical) != CriticalAction::kRetry) break;
   }
-  return fault.error;
+  return injected_.error;
 }
 
 CriticalErrorHook DosFileSystem::SetCriticalErrorHook(CriticalErrorHook hook) {
@@ -471,6 +484,9 @@ DosResult<DosHandle> DosFileSystem::Open(std::string_view path, DosAccess access
     if (attributes & kDosAttrReadOnly) return Fail(DosError::kAccessDenied);
   }
   if (DosError fetched = FetchImageMember(*r); fetched != DosError::kNone) return Fail(fetched);
+  if (DosError injected = TakeInjectedFault(r->dos.drive, FileCall::kOpen); injected != DosError::kNone) {
+    return Fail(injected);
+  }
   int flags = access == DosAccess::kRead ? O_RDONLY : access == DosAccess::kWrite ? O_WRONLY : O_RDWR;
   if (writing && observer_) observer_->BeforeChange(r->dos.Text(), true);
   UniqueFd fd(::open(r->EntryPath().c_str(), flags | O_CLOEXEC | O_NOCTTY));
@@ -536,6 +552,9 @@ DosResult<DosHandle> DosFileSystem::CreateFile(std::string_view path, std::uint8
   if (r->dos.IsRoot() || r->dos.trailingSeparator) return Fail(DosError::kPathNotFound);
   if (IsReadOnlyKind(UnitDrive(r->dos.drive)->kind)) return Fail(DosError::kAccessDenied);
   if (r->blocked) return Fail(mustBeNew ? DosError::kFileExists : DosError::kAccessDenied);
+  if (DosError injected = TakeInjectedFault(r->dos.drive, FileCall::kCreate); injected != DosError::kNone) {
+    return Fail(injected);
+  }
 
   UniqueFd fd;
   if (observer_ && !(mustBeNew && r->Exists())) observer_->BeforeChange(r->dos.Text(), r->Exists());
@@ -571,6 +590,9 @@ DosResult<UniqueFile> DosFileSystem::CreateUnique(std::string_view directory,
   if (!r) return Fail(r.Error() == DosError::kFileNotFound ? DosError::kPathNotFound : r.Error());
   if (!r->IsDirectory()) return Fail(DosError::kPathNotFound);
   if (IsReadOnlyKind(UnitDrive(r->dos.drive)->kind)) return Fail(DosError::kAccessDenied);
+  if (DosError injected = TakeInjectedFault(r->dos.drive, FileCall::kCreate); injected != DosError::kNone) {
+    return Fail(injected);
+  }
 
   // Eight hex digits from the clock and a counter, as DOS makes them; a name
   // that exists already is skipped.
@@ -635,7 +657,7 @@ DosResult<std::size_t> DosFileSystem::Read(DosHandle handle, std::span<std::uint
   if (file == nullptr) return Fail(DosError::kInvalidHandle);
   if (file->access == DosAccess::kWrite) return Fail(DosError::kAccessDenied);
   if (file->isNul) return std::size_t{0};
-  if (DosError injected = TakeInjectedFault(file->drive, DiskOperation::kRead); injected != DosError::kNone) {
+  if (DosError injected = TakeInjectedFault(file->drive, FileCall::kRead); injected != DosError::kNone) {
     return Fail(injected);
   }
   std::size_t done = 0;
@@ -655,7 +677,8 @@ DosResult<std::size_t> DosFileSystem::Write(DosHandle handle, std::span<const st
   if (file->access == DosAccess::kRead) return Fail(DosError::kAccessDenied);
   if (file->isNul) return data.size();
   DosError ready = CheckReady(file->drive, DiskOperation::kWrite);
-  if (ready == DosError::kNone) ready = TakeInjectedFault(file->drive, DiskOperation::kWrite);
+  bool fillsDisk = false;
+  if (ready == DosError::kNone) ready = TakeInjectedFault(file->drive, FileCall::kWrite, &fillsDisk);
   if (ready != DosError::kNone) return Fail(ready);
   off_t position = ::lseek(file->fd.Get(), 0, SEEK_CUR);
   if (position < 0) return Fail(DosError::kAccessDenied);
@@ -669,6 +692,7 @@ DosResult<std::size_t> DosFileSystem::Write(DosHandle handle, std::span<const st
   // A DOS file ends at 4 GiB - 1.
   std::uint64_t room = 0xFFFFFFFFull - static_cast<std::uint64_t>(position);
   std::size_t wanted = data.size() > room ? static_cast<std::size_t>(room) : data.size();
+  if (fillsDisk) wanted /= 2;  // the disk fills part way: what does not fit is not written
   std::size_t done = 0;
   while (done < wanted) {
     ssize_t n = ::write(file->fd.Get(), data.data() + done, wanted - done);
@@ -753,6 +777,9 @@ DosError DosFileSystem::Delete(std::string_view path) {
   std::uint8_t attributes =
       ReadDosAttributes(r->EntryPath().c_str(), r->info, options_.useExtendedAttributes);
   if (attributes & kDosAttrReadOnly) return Fail(DosError::kAccessDenied);
+  if (DosError injected = TakeInjectedFault(r->dos.drive, FileCall::kDelete); injected != DosError::kNone) {
+    return Fail(injected);
+  }
   if (observer_) observer_->BeforeChange(r->dos.Text(), true);
   if (::unlinkat(r->parent.Get(), r->hostName.c_str(), 0) != 0) return Fail(FromErrno(errno));
   names_.Note(r->parent.Get(), r->dos.components.back(), std::nullopt);
@@ -789,6 +816,9 @@ DosError DosFileSystem::Rename(std::string_view from, std::string_view to) {
     a.components.pop_back();
     b.components.pop_back();
     if (a.components != b.components) return Fail(DosError::kAccessDenied);
+  }
+  if (DosError injected = TakeInjectedFault(source->dos.drive, FileCall::kRename); injected != DosError::kNone) {
+    return Fail(injected);
   }
   if (observer_) {
     observer_->BeforeChange(source->dos.Text(), true);
@@ -834,6 +864,9 @@ DosError DosFileSystem::MakeDirectory(std::string_view path) {
     return Fail(DosError::kAccessDenied);
   }
   if (IsReadOnlyKind(UnitDrive(r->dos.drive)->kind)) return Fail(DosError::kAccessDenied);
+  if (DosError injected = TakeInjectedFault(r->dos.drive, FileCall::kMakeDirectory); injected != DosError::kNone) {
+    return Fail(injected);
+  }
   if (observer_) observer_->BeforeChange(r->dos.Text(), false);
   if (::mkdirat(r->parent.Get(), r->hostName.c_str(), 0777) != 0) {
     return Fail(errno == ENOENT ? DosError::kPathNotFound : DosError::kAccessDenied);

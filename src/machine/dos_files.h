@@ -48,6 +48,10 @@ enum class DosSeek : std::uint8_t { kFromStart = 0, kFromCurrent = 1, kFromEnd =
 // What a failing disk operation was doing when the critical-error hook is asked.
 enum class DiskOperation : std::uint8_t { kRead, kWrite };
 
+// The file services a fault test can make fail (FailNthCall).
+enum class FileCall : std::uint8_t { kOpen, kCreate, kRename, kDelete, kMakeDirectory, kRead, kWrite };
+inline constexpr std::size_t kFileCallKinds = 7;
+
 // The answer of the critical-error hook (INT 24h): try again or fail the call.
 enum class CriticalAction : std::uint8_t { kRetry, kFail };
 
@@ -109,12 +113,17 @@ class DosFileSystem {
   // Test machines: make every access to a drive raise a critical error with
   // `error` (kDriveNotReady, kWriteProtected, kGeneralFailure...); nullopt clears it.
   void SetDriveFailure(char letter, std::optional<DosError> error);
-  // For fault tests: the nth Read or Write (by operation, 1-based, counted
-  // from this call) fails with error through the critical-error hook, as a
-  // bad sector would: its retries fail too, later calls succeed. n = 0 only
-  // restarts the count. HandleCalls tells how many were counted.
-  void FailNthHandleCall(DiskOperation operation, int n, DosError error);
-  int HandleCalls(DiskOperation operation) const { return injected_[static_cast<int>(operation)].calls; }
+  // For fault tests: the nth call of that kind (1-based, counted from this
+  // call, when it reaches the disk) fails with `error` through the
+  // critical-error hook, as a bad sector or a removed disk would: its
+  // retries fail too, later calls succeed. Setting a fault restarts the
+  // count of every kind; n = 0 only restarts them.
+  void FailNthCall(FileCall call, int n, DosError error);
+  // The same for a full disk: the nth write stores fewer bytes than it was
+  // given (half of them) and reports no error, as DOS does when the disk fills.
+  void FillDiskAtNthWrite(int n);
+  // How many calls of the kind were counted since the last fault was set.
+  int Calls(FileCall call) const { return injectedCalls_[static_cast<std::size_t>(call)]; }
 
   // The critical-error hook; returns the previous one.
   CriticalErrorHook SetCriticalErrorHook(CriticalErrorHook hook);
@@ -248,12 +257,16 @@ class DosFileSystem {
   CriticalErrorHook criticalHook_;
   std::uint32_t uniqueCounter_ = 0;
   struct InjectedFault {
-    int calls = 0;
+    FileCall call = FileCall::kRead;
     int failAt = 0;
     DosError error = DosError::kNone;
+    bool fillsDisk = false;
   };
-  std::array<InjectedFault, 2> injected_{};
-  DosError TakeInjectedFault(char drive, DiskOperation operation);
+  InjectedFault injected_;
+  std::array<int, kFileCallKinds> injectedCalls_{};
+  // Counts a call of the kind on a drive: kNone, or the error its injected
+  // fault ends it with. A full-disk fault sets *fillsDisk instead.
+  DosError TakeInjectedFault(char drive, FileCall call, bool* fillsDisk = nullptr);
   DosChangeObserver* observer_ = nullptr;
 };
 

@@ -87,11 +87,11 @@ bool CheckCopiedTree(const fs::path& root, const std::set<std::string>& listed, 
     if (ec) break;
     std::string relative = it->path().lexically_relative(root).generic_string();
     if (!fs::is_regular_file(status) && !fs::is_directory(status)) {
-      problem = "\"" + relative + "\" is neither a file nor a directory";
+      problem = "\"" + ShownName(relative) + "\" is neither a file nor a directory";
       return false;
     }
     if (listed.count(AsciiUpperCopy(relative)) == 0) {
-      problem = "\"" + relative + "\" is not in the image's directories";
+      problem = "\"" + ShownName(relative) + "\" is not in the image's directories";
       return false;
     }
     if (++seen > 100000) {
@@ -234,7 +234,7 @@ ImageMount MountFatImage(const fs::path& image, const fs::path& cache) {
   for (const ListedEntry& entry : *entries) {
     fs::path file = cache / entry.path;
     struct stat info {};
-    if (::lstat(file.c_str(), &info) != 0) return fail("\"" + entry.path + "\" could not be read from the image");
+    if (::lstat(file.c_str(), &info) != 0) return fail("\"" + ShownName(entry.path) + "\" could not be read from the image");
     std::uint8_t attributes = entry.attributes;
     if (S_ISDIR(info.st_mode)) attributes &= static_cast<std::uint8_t>(~kDosAttrReadOnly);
     WriteDosAttributes(file.c_str(), info, attributes, true);

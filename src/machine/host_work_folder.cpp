@@ -7,12 +7,21 @@
 #include <iterator>
 #include <system_error>
 
+#include "machine/stale_work_folders.h"
+
 namespace qm {
+namespace {
+
+constexpr std::string_view kWorkFolderKind = "dosbox";
+
+}  // namespace
 
 std::optional<HostWorkFolder> HostWorkFolder::Make() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = base != nullptr && base[0] == '/' ? std::string(base) : std::string("/tmp");
-  pattern += "/quillmar-dosbox-XXXXXX";
+  const char* setting = std::getenv("TMPDIR");
+  const std::string base = setting != nullptr && setting[0] == '/' ? std::string(setting) : std::string("/tmp");
+  // A run killed with SIGKILL could not remove its folder: this one does.
+  RemoveStaleWorkFolders(base, kWorkFolderKind);
+  std::string pattern = WorkFolderPattern(base, kWorkFolderKind);
   if (::mkdtemp(pattern.data()) == nullptr) return std::nullopt;  // mode 0700
   return HostWorkFolder(std::filesystem::path(pattern));
 }

@@ -1,7 +1,9 @@
 // A private folder on the host for the files a child program's emulator
 // reads and writes (its configuration, the batch file it runs, the exit code
 // and console output it leaves): made with a unique name only this user can
-// enter, removed with everything in it when the object goes.
+// enter, removed with everything in it when the object goes. One a run
+// killed with SIGKILL left is removed when the next one is made
+// (stale_work_folders.h).
 #pragma once
 
 #include <filesystem>

@@ -1,8 +1,6 @@
 #include "machine/image_cache.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,11 +11,13 @@
 
 #include "machine/host_process.h"
 #include "machine/signal_cleanup.h"
+#include "machine/stale_work_folders.h"
 
 namespace qm {
 namespace {
 
 constexpr int kCacheSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr std::string_view kCacheKind = "media";
 
 struct CacheState {
   char root[4096] = {};
@@ -28,46 +28,6 @@ struct CacheState {
 CacheState& State() {
   static CacheState state;
   return state;
-}
-
-struct LinuxDirent {
-  ino64_t inode;
-  off64_t offset;
-  unsigned short length;
-  unsigned char type;
-  char name[];
-};
-
-// Removes everything inside the open directory `dir`, depth first, with only
-// system calls (so that a signal handler may run it). Entries are opened with
-// O_NOFOLLOW: a link is removed as a link, its target is left alone.
-void EmptyDirectory(int dir, int depth) {
-  if (depth > 64) return;
-  alignas(8) char buffer[8192];
-  for (;;) {
-    long n = ::syscall(SYS_getdents64, dir, buffer, sizeof buffer);
-    if (n <= 0) return;
-    bool removedAny = false;
-    for (long at = 0; at < n;) {
-      auto* entry = reinterpret_cast<LinuxDirent*>(buffer + at);
-      at += entry->length;
-      const char* name = entry->name;
-      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-      if (::unlinkat(dir, name, 0) == 0) {
-        removedAny = true;
-        continue;
-      }
-      int child = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (child >= 0) {
-        ::fchmod(child, 0700);  // a read-only directory of an image still empties
-        EmptyDirectory(child, depth + 1);
-        ::close(child);
-      }
-      if (::unlinkat(dir, name, AT_REMOVEDIR) == 0) removedAny = true;
-    }
-    // Entries were removed while reading: start the listing again.
-    if (removedAny) ::lseek(dir, 0, SEEK_SET);
-  }
 }
 
 void RemoveAtExit() { RemoveImageCacheFromSignal(); }
@@ -101,7 +61,9 @@ bool MakeRoot(std::string& error) {
   if (state.made.load()) return true;
   const char* tmp = HostSetting("TMPDIR");
   std::string base = tmp != nullptr && *tmp == '/' ? tmp : "/tmp";
-  std::string pattern = base + "/quillmar-media-XXXXXX";
+  // A run killed with SIGKILL could not remove its cache: this one does.
+  RemoveStaleWorkFolders(base, kCacheKind);
+  std::string pattern = WorkFolderPattern(base, kCacheKind);
   if (pattern.size() >= sizeof state.root) {
     error = "the temporary folder name is too long";
     return false;
@@ -140,7 +102,7 @@ void RemoveImageCacheFromSignal() {
   if (!state.made.exchange(false)) return;
   int root = ::open(state.root, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (root >= 0) {
-    EmptyDirectory(root, 0);
+    EmptyDirectoryTree(root);
     ::close(root);
   }
   ::rmdir(state.root);

@@ -2,7 +2,9 @@
 // files. It is made on first use with mode 0700 and removed when the process
 // ends: at exit, and on SIGTERM, SIGHUP, SIGINT and SIGQUIT (the terminal guard calls
 // RemoveImageCacheFromSignal too when its own handler runs). Removal works on
-// the folder's own descriptors and never follows a symbolic link.
+// the folder's own descriptors and never follows a symbolic link. Its name
+// carries the process number (stale_work_folders.h): the cache a run killed
+// with SIGKILL left is removed by the next run that mounts an image.
 #pragma once
 
 #include <filesystem>

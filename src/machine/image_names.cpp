@@ -6,7 +6,7 @@ namespace qm {
 
 std::optional<std::vector<std::string>> ImageMemberPath(std::string_view name, std::string& problem) {
   auto refuse = [&](std::string why) -> std::optional<std::vector<std::string>> {
-    problem = "the member name \"" + std::string(name) + "\" " + why;
+    problem = "the member name \"" + ShownName(name) + "\" " + why;
     return std::nullopt;
   };
   if (name.empty()) return refuse("is empty");
@@ -42,15 +42,33 @@ bool ImageNameSet::Add(const std::vector<std::string>& components, bool isDirect
     auto [at, inserted] = seen_.emplace(key, Seen{exact, directory});
     if (inserted) continue;
     if (at->second.exact != exact) {
-      problem = "the names \"" + at->second.exact + "\" and \"" + exact + "\" differ only in case";
+      problem = "the names \"" + ShownName(at->second.exact) + "\" and \"" + ShownName(exact) + "\" differ only in case";
       return false;
     }
     if (!directory || !at->second.directory) {
-      problem = "the name \"" + exact + "\" is there twice";
+      problem = "the name \"" + ShownName(exact) + "\" is there twice";
       return false;
     }
   }
   return true;
+}
+
+std::string ShownName(std::string_view name) {
+  constexpr std::size_t kLongestShown = 200;
+  std::string out;
+  for (char c : name.substr(0, kLongestShown)) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 0x0F];
+    } else {
+      out += c;
+    }
+  }
+  if (name.size() > kLongestShown) out += "...";
+  return out;
 }
 
 std::string JoinMemberPath(const std::vector<std::string>& components) {

@@ -33,6 +33,10 @@ class ImageNameSet {
   std::map<std::string, Seen> seen_;  // by the upper-case path
 };
 
+// A name from an image as a report may quote it on its one line: control
+// characters shown as \xNN, and a very long name cut with "...".
+std::string ShownName(std::string_view name);
+
 // The components joined with '/'.
 std::string JoinMemberPath(const std::vector<std::string>& components);
 

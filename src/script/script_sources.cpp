@@ -249,7 +249,12 @@ void ReadScript(Machine& machine, MessageCatalog& catalog, const ScriptSourceReq
   ReadStatus status = ReadStatus::kOk;
   while (status == ReadStatus::kOk && reader.Consumed() < length) {
     std::size_t got = ReadAt(files, scriptHandle, position, buffer);
-    if (got == 0) break;
+    if (got == 0) {
+      // The script ends before its length: a read failed. A part of a
+      // script must not run as if it were the whole.
+      machine.HostNotice("the script cannot be read past byte " + std::to_string(position - start));
+      Fail(machine, MessageLine(catalog, source_message::kCannotOpenScript), request.exitCode);
+    }
     position += static_cast<std::uint32_t>(got);
     status = reader.ReadScriptLines(std::span<const char>(reinterpret_cast<const char*>(buffer.data()), got), scrambled);
   }

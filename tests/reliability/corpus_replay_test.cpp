@@ -15,6 +15,7 @@
 #include "interpreter_check.h"
 #include "language_check.h"
 #include "library_check.h"
+#include "media_image_check.h"
 #include "library/byte_source.h"
 #include "library/library_reader.h"
 #include "library/scramble.h"
@@ -41,6 +42,13 @@ bool CheckDosPath(const std::uint8_t* data, std::size_t size) { return CheckDosP
 bool CheckInterpreter(const std::uint8_t* data, std::size_t size) {
   std::string finding;
   const bool held = CheckInterpreterInput(data, size, &finding);
+  if (!held) ADD_FAILURE() << finding;
+  return held;
+}
+
+bool CheckMediaImage(const std::uint8_t* data, std::size_t size) {
+  std::string finding;
+  const bool held = CheckMediaImageInput(data, size, &finding);
   if (!held) ADD_FAILURE() << finding;
   return held;
 }
@@ -78,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, CorpusReplay,
                                            Corpus{"language", CheckLanguageInput, 5},
                                            Corpus{"script", CheckScriptInput, 6},
                                            Corpus{"dos_path", CheckDosPath, 6},
-                                           Corpus{"interpreter", CheckInterpreter, 5}),
+                                           Corpus{"interpreter", CheckInterpreter, 5},
+                                           Corpus{"media_image", CheckMediaImage, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The seeds are the real formats, so the fuzzers start deep inside the
@@ -102,6 +111,32 @@ TEST(Seeds, AreSoundInputsOfEachReader) {
     const ScriptCheckResult result =
         CheckScript(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), kDefaultScrambleKey);
     EXPECT_TRUE(result.findings.empty()) << name << ": " << result.findings.front().code;
+  }
+}
+
+// The image seeds mount and show their files through the DOS services, so
+// the fuzzer starts from images the readers take whole.
+TEST(Seeds, MediaImagesMountWithTheirFilesAndLabels) {
+  struct Expected {
+    const char* seed;
+    std::vector<std::string> files;
+    std::vector<std::string> labels;
+  };
+  const Expected expected[] = {
+      {"seed-fat12-label-folder", {"1 A:\\DOCS\\SETUP.BAT", "1 A:\\README.TXT"}, {"SEEDDISK"}},
+      {"seed-iso-8dot3", {"1 A:\\INSTALL\\DATA.DAT", "1 A:\\README.TXT"}, {"SEEDCD"}},
+      {"seed-zip-disks", {"1 A:\\SETUP.EXE", "2 A:\\DATA\\PART2.PVL"}, {"", ""}},
+      {"seed-zip-folder", {"1 A:\\DATA\\PART2.PVL"}, {""}},
+  };
+  for (const Expected& e : expected) {
+    const std::vector<std::uint8_t> bytes = Seed("media_image", e.seed);
+    std::string finding;
+    MediaImageOutcome outcome;
+    ASSERT_TRUE(CheckMediaImageInput(bytes.data(), bytes.size(), &finding, &outcome)) << e.seed << ": " << finding;
+    EXPECT_EQ(outcome.refusal, "") << e.seed;
+    std::sort(outcome.files.begin(), outcome.files.end());
+    EXPECT_EQ(outcome.files, e.files) << e.seed;
+    EXPECT_EQ(outcome.labels, e.labels) << e.seed;
   }
 }
 
