@@ -16,6 +16,8 @@ namespace {
 
 // Messages fetched through the catalog per input.
 constexpr int kMessagesFetched = 400;
+// Texts up to this size are rebuilt into a module and read back.
+constexpr std::size_t kRebuiltTextLimit = 16 * 1024;
 
 bool CatalogServes(const LoadedModule& module) {
   MessageCatalog catalog;
@@ -35,6 +37,9 @@ bool CatalogServes(const LoadedModule& module) {
 }
 
 bool RebuildsTheSame(const LoadedModule& module) {
+  // Packing the exact way is slow under the fuzzer's instrumentation (a
+  // 61 KB text of repeats took seconds); real modules hold about 10 KB.
+  if (module.textArea.size() > kRebuiltTextLimit) return true;
   const MessageSet messages = MessagesFromModule(module);
   if (messages.messages.size() != module.index.size() / kModuleIndexEntrySize) return false;
   const ModuleBuildResult rebuilt = BuildLanguageModule(messages);
