@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scratch_tree.h"
 #include "machine/dos_attributes.h"
 #include "machine/dos_files.h"
 #include "machine/dos_find.h"
@@ -101,15 +102,7 @@ class Scene {
     dBefore_ = LinksBelow(d);
   }
   ~Scene() {
-    if (root_.empty()) return;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-      if (!it->is_symlink(ec)) {
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, ec);
-      }
-    }
-    fs::remove_all(root_, ec);
+    if (!root_.empty()) RemoveScratchTree(root_);
   }
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
