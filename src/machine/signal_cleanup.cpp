@@ -13,7 +13,9 @@ namespace qm {
 namespace {
 
 constexpr int kCleanupSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int kSlotCount = 32;
+// Enough for a library of 60 disks being written (its volume and DISK.ID
+// files) beside what a run holds.
+constexpr int kSlotCount = 128;
 constexpr std::size_t kPathLimit = 4096;
 
 enum SlotState : int { kFree = 0, kFilling = 1, kReady = 2 };
