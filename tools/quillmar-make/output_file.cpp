@@ -13,9 +13,10 @@ namespace qm::tool {
 void WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, unsigned mode) {
   std::filesystem::path temp = target;
   temp += ".partial";
+  // Noted before it exists, so that no signal finds it there unnoted.
+  const SignalCleanupPath cleanup(std::filesystem::absolute(temp), CleanupKind::kFile);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode & 0777));
   if (fd < 0) throw ToolError(target.string() + ": cannot create: " + std::strerror(errno));
-  const SignalCleanupPath cleanup(std::filesystem::absolute(temp), CleanupKind::kFile);
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -42,9 +43,10 @@ void WriteFileAtomically(const std::filesystem::path& target, const std::string&
 StreamedOutputFile::StreamedOutputFile(std::filesystem::path target, unsigned mode)
     : target_(std::move(target)), temp_(target_) {
   temp_ += ".partial";
+  // Noted before it exists, so that no signal finds it there unnoted.
+  cleanup_ = SignalCleanupPath(std::filesystem::absolute(temp_), CleanupKind::kFile);
   fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode & 0777));
   if (fd_ < 0) throw ToolError(target_.string() + ": cannot create: " + std::strerror(errno));
-  cleanup_ = SignalCleanupPath(std::filesystem::absolute(temp_), CleanupKind::kFile);
 }
 
 StreamedOutputFile::~StreamedOutputFile() {
