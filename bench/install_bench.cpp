@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "child_run.h"
 #include "corpus.h"
 
@@ -98,34 +100,23 @@ bool SameFiles(const std::vector<Member>& members, const fs::path& folder, std::
   return true;
 }
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    const char* v = nullptr;
-    if (a == "--keep") {
-      options.keep = true;
-    } else if (a == "--repetitions" && (v = value())) {
-      options.repetitions = std::max(1, std::atoi(v));
-    } else if (a == "--megabytes" && (v = value())) {
-      options.megabytes = std::max<std::size_t>(1, std::strtoul(v, nullptr, 10));
-    } else if (a == "--members" && (v = value())) {
-      options.members = std::clamp<std::size_t>(std::strtoul(v, nullptr, 10), 1, 9999);
-    } else if (a == "--dir" && (v = value())) {
-      options.dir = v;
-    } else {
-      std::fprintf(stderr, "usage: %s [--repetitions N] [--megabytes M] [--members K] [--dir D] [--keep]\n", argv[0]);
-      return false;
-    }
-  }
-  return true;
+constexpr const char* kAbout = "a headless install of a whole .PVL against unzip -q of the same files";
+
+void AddOptions(CLI::App& app, Options& options) {
+  app.add_option("--repetitions", options.repetitions, "measured runs of each program")->check(CLI::PositiveNumber);
+  app.add_option("--megabytes", options.megabytes, "size of the product")->check(CLI::PositiveNumber);
+  app.add_option("--members", options.members, "members of the product")->check(CLI::Range(1, 9999));
+  app.add_option("--dir", options.dir, "folder for the temporary trees");
+  app.add_flag("--keep", options.keep, "keep the temporary trees");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  if (!ParseOptions(argc, argv, options)) return 2;
+  CLI::App app{kAbout};
+  AddOptions(app, options);
+  CLI11_PARSE(app, argc, argv);
   const fs::path quillmar = QM_BENCH_QUILLMAR;
   const fs::path maker = QM_BENCH_MAKER;
   const fs::path module = QM_BENCH_MODULE;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "child_run.h"
 #include "corpus.h"
 
@@ -44,34 +46,17 @@ struct Options {
   bool keep = false;
 };
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    const char* v = nullptr;
-    if (a == "--keep") {
-      options.keep = true;
-    } else if (a == "--repetitions" && (v = value())) {
-      options.repetitions = std::max(1, std::atoi(v));
-    } else if (a == "--members" && (v = value())) {
-      options.members = std::clamp<std::size_t>(std::strtoul(v, nullptr, 10), 1, 9999);
-    } else if (a == "--kilobytes" && (v = value())) {
-      options.kilobytes = std::max<std::size_t>(1, std::strtoul(v, nullptr, 10));
-    } else if (a == "--large-megabytes" && (v = value())) {
-      options.largeMegabytes = std::strtoul(v, nullptr, 10);
-    } else if (a == "--jobs" && (v = value())) {
-      options.jobs = v;
-    } else if (a == "--dir" && (v = value())) {
-      options.dir = v;
-    } else {
-      std::fprintf(stderr,
-                   "usage: %s [--repetitions N] [--members K] [--kilobytes S] [--large-megabytes M] [--jobs J] "
-                   "[--dir D] [--keep]\n",
-                   argv[0]);
-      return false;
-    }
-  }
-  return true;
+constexpr const char* kAbout =
+    "build-library at both levels against zip -r -q, then build-library, verify and extract of one large member";
+
+void AddOptions(CLI::App& app, Options& options) {
+  app.add_option("--repetitions", options.repetitions, "measured runs of each program")->check(CLI::PositiveNumber);
+  app.add_option("--members", options.members, "members of the many-member product")->check(CLI::Range(1, 9999));
+  app.add_option("--kilobytes", options.kilobytes, "size of each of those members")->check(CLI::PositiveNumber);
+  app.add_option("--large-megabytes", options.largeMegabytes, "size of the one large member (0: none)");
+  app.add_option("--jobs", options.jobs, "build-library --jobs (default: the tool's own)");
+  app.add_option("--dir", options.dir, "folder for the temporary trees");
+  app.add_flag("--keep", options.keep, "keep the temporary trees");
 }
 
 void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -92,7 +77,9 @@ struct Series {
 
 int main(int argc, char** argv) {
   Options options;
-  if (!ParseOptions(argc, argv, options)) return 2;
+  CLI::App app{kAbout};
+  AddOptions(app, options);
+  CLI11_PARSE(app, argc, argv);
   const fs::path maker = QM_BENCH_MAKER;
   const fs::path zipTool = "/usr/bin/zip";
   for (const fs::path& p : {maker, zipTool}) {
