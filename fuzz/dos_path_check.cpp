@@ -1,8 +1,6 @@
 #include "dos_path_check.h"
 
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/xattr.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -33,31 +31,6 @@ void WriteFile(const fs::path& path, std::string_view content) {
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Every entry below a folder with its kind, content and mode; links are
-// not followed.
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-  std::map<std::string, std::string> out;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    const std::string key = it->path().lexically_relative(root).string();
-    struct stat info {};
-    ::lstat(it->path().c_str(), &info);
-    char attributes[16] = {};
-    ::lgetxattr(it->path().c_str(), kDosAttrXattrName, attributes, sizeof attributes - 1);
-    const std::string mode = std::to_string(info.st_mode) + "/" + attributes;
-    if (it->is_symlink(ec)) {
-      out[key] = "link " + mode + ":" + fs::read_symlink(it->path(), ec).string();
-      it.disable_recursion_pending();
-    } else if (it->is_directory(ec)) {
-      out[key] = "dir " + mode;
-    } else {
-      out[key] = "file " + mode + ":" + ReadFile(it->path());
-    }
-  }
-  return out;
 }
 
 // A fresh folder tree: the two drives, and beside them what no DOS path may
@@ -94,7 +67,7 @@ class Scene {
     fs::create_symlink("../outside/NEW.TXT", c / "NEWOUT", ec);    // names a file not yet there
     fs::create_directory_symlink("../c", d / "TOC", ec);           // another drive is outside too
     fs::create_symlink("../c/FILE.TXT", d / "CFILE", ec);
-    before_ = Snapshot(outside);
+    before_ = TreeSnapshot(outside);
     beside_ = ReadFile(root_ / "BESIDE.TXT");
     for (const auto& entry : fs::directory_iterator(root_, ec)) top_.push_back(entry.path().filename().string());
     std::sort(top_.begin(), top_.end());
@@ -112,7 +85,7 @@ class Scene {
 
   // What changed outside the drives, empty when nothing did.
   std::string OutsideChanges() const {
-    if (Snapshot(root_ / "outside") != before_) return "the folder beside the drives changed";
+    if (TreeSnapshot(root_ / "outside") != before_) return "the folder beside the drives changed";
     if (ReadFile(root_ / "BESIDE.TXT") != beside_) return "a file beside the drives changed";
     std::vector<std::string> top;
     std::error_code ec;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "scratch_tree.h"
 #include "base/run_end.h"
 #include "library/library_writer.h"
 #include "library/scramble.h"
@@ -59,26 +60,6 @@ const std::vector<std::uint8_t>& EnglishModule() {
   return module;
 }
 
-// Every entry below a folder, with its kind and content; links not followed.
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-  std::map<std::string, std::string> out;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    const std::string key = it->path().lexically_relative(root).string();
-    if (it->is_symlink(ec)) {
-      out[key] = "link:" + fs::read_symlink(it->path(), ec).string();
-      it.disable_recursion_pending();
-    } else if (it->is_directory(ec)) {
-      out[key] = "dir";
-    } else {
-      std::ifstream in(it->path(), std::ios::binary);
-      out[key] = "file:" + std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-  }
-  return out;
-}
-
 // A folder beside the machine that no statement may reach.
 class Outside {
  public:
@@ -89,14 +70,14 @@ class Outside {
     std::ofstream(root_ / "SECRET.TXT") << "secret";
     fs::create_directories(root_ / "SUB");
     std::ofstream(root_ / "SUB" / "X.TXT") << "x";
-    before_ = Snapshot(root_);
+    before_ = TreeSnapshot(root_);
   }
   ~Outside() {
     std::error_code ec;
     if (!root_.empty()) fs::remove_all(root_, ec);
   }
   const fs::path& Root() const { return root_; }
-  bool Unchanged() const { return Snapshot(root_) == before_; }
+  bool Unchanged() const { return TreeSnapshot(root_) == before_; }
 
  private:
   fs::path root_;
