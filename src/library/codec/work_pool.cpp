@@ -59,29 +59,26 @@ void WorkPool::ParallelFor(std::size_t count, const std::function<void(std::size
   RunTask(Task{&group, 0});
   std::unique_lock lock(mutex_);
   while (group.unfinished > 0) {
-    if (!segments_.empty()) {
-      Task task = segments_.front();
-      segments_.pop_front();
-      lock.unlock();
-      RunTask(task);
-      lock.lock();
-    } else {
-      done_.wait(lock);
-    }
+    if (!RunWaitingSegment(lock)) done_.wait(lock);
   }
   if (group.error) std::rethrow_exception(group.error);
+}
+
+bool WorkPool::RunWaitingSegment(std::unique_lock<std::mutex>& lock) {
+  if (segments_.empty()) return false;
+  const Task task = segments_.front();
+  segments_.pop_front();
+  lock.unlock();
+  RunTask(task);
+  lock.lock();
+  return true;
 }
 
 void WorkPool::WorkerLoop() {
   std::unique_lock lock(mutex_);
   while (true) {
-    if (!segments_.empty()) {
-      Task task = segments_.front();
-      segments_.pop_front();
-      lock.unlock();
-      RunTask(task);
-      lock.lock();
-    } else if (!members_.empty()) {
+    if (RunWaitingSegment(lock)) continue;
+    if (!members_.empty()) {
       std::function<void()> job = std::move(members_.front());
       members_.pop_front();
       lock.unlock();

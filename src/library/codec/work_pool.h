@@ -43,6 +43,9 @@ class WorkPool {
 
   void WorkerLoop();
   void RunTask(const Task& task);  // called without the lock
+  // Runs the first waiting segment with the lock let go meanwhile; false
+  // when none waits.
+  bool RunWaitingSegment(std::unique_lock<std::mutex>& lock);
 
   std::mutex mutex_;
   std::condition_variable wake_;  // a task was queued, or the pool stops
