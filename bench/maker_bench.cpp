@@ -71,6 +71,10 @@ std::string Manifest(const std::string& source) {
 struct Series {
   std::vector<double> seconds;
   std::vector<double> peakMb;
+  void Add(const ChildRun& run) {
+    seconds.push_back(run.seconds);
+    peakMb.push_back(run.peakMb);
+  }
 };
 
 }  // namespace
@@ -137,12 +141,9 @@ int main(int argc, char** argv) {
     const ChildRun f = run(fast, root, "build-library --level fast");
     if (e.status != 0 || z.status != 0 || f.status != 0) return 1;
     if (r < 0) continue;
-    exactRuns.seconds.push_back(e.seconds);
-    exactRuns.peakMb.push_back(e.peakMb);
-    zipRuns.seconds.push_back(z.seconds);
-    zipRuns.peakMb.push_back(z.peakMb);
-    fastRuns.seconds.push_back(f.seconds);
-    fastRuns.peakMb.push_back(f.peakMb);
+    exactRuns.Add(e);
+    zipRuns.Add(z);
+    fastRuns.Add(f);
   }
   const double zipSeconds = Median(zipRuns.seconds);
   const double exactMb = fs::file_size(root / "exact/BENCH.PVL") / 1e6;
@@ -175,12 +176,9 @@ int main(int argc, char** argv) {
       fs::remove_all(root / "unpacked", ec);
       const ChildRun rx = run(extract, root, "extract");
       if (rb.status != 0 || rv.status != 0 || rx.status != 0) return 1;
-      b.seconds.push_back(rb.seconds);
-      b.peakMb.push_back(rb.peakMb);
-      v.seconds.push_back(rv.seconds);
-      v.peakMb.push_back(rv.peakMb);
-      x.seconds.push_back(rx.seconds);
-      x.peakMb.push_back(rx.peakMb);
+      b.Add(rb);
+      v.Add(rv);
+      x.Add(rx);
     }
     const std::string title = "one member of " + std::to_string(options.largeMegabytes) + " MiB (medians)";
     std::printf("\n%-30s %9s %10s %10s\n", title.c_str(), "wall s", "peak MB", "goal MB");
