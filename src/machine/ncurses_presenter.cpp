@@ -32,6 +32,11 @@ std::atomic<bool> presenterExists{false};
 // sequences to arrive whole over a network link. ESCDELAY in the environment wins.
 constexpr int kEscapeDelayMs = 50;
 
+// curses learns of a resize from SIGWINCH, but a signal that lands between its
+// check for one and its blocking read is only seen with the next key. Waiting
+// for a key in slices of this length bounds how long a resize can go unseen.
+constexpr int kResizeCheckMs = 200;
+
 void EndCursesAtExit() { endwin(); }
 
 std::string TerminfoString(const char* name) {
@@ -104,8 +109,9 @@ class NcursesPresenter final : public Presenter {
     while (pending_.empty()) {
       Show(video);
       wint_t ch = 0;
+      wtimeout(stdscr, kResizeCheckMs);  // after nodelay() elsewhere, which resets it
       int result = wget_wch(stdscr, &ch);
-      if (result == ERR) continue;  // interrupted by a signal (a resize): try again
+      if (result == ERR) continue;  // no key yet, or a signal (a resize): look again
       Take(result, ch, video);
     }
     std::uint16_t code = pending_.front();
