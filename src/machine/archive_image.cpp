@@ -26,6 +26,11 @@ namespace fs = std::filesystem;
 constexpr std::size_t kIsoDescriptorAt = 32768;
 constexpr std::uint64_t kFloppyBytes = 1457664;
 constexpr std::size_t kMostMembers = 100000;
+// A member is unpacked into the cache when it is opened, so what the members
+// claim is what they may take of the host's temporary folder. A zip may hold
+// as much as one member can; a disc's files fit on the disc (files that share
+// an extent would each be unpacked whole).
+constexpr std::uint64_t kMostZipContent = 0xFFFFFFFF;
 
 std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
@@ -222,6 +227,7 @@ ImageMount MountArchiveImage(const fs::path& image, ImageFormat format, const fs
   auto fetcher = std::make_shared<ArchiveFetcher>(image, format, cache);
   ImageNameSet names;
   std::uint64_t contentBytes = 0;
+  std::uint64_t claimedBytes = 0;
   archive_entry* entry = nullptr;
   for (std::size_t index = 0;; ++index) {
     int status = archive_read_next_header(a.get(), &entry);
@@ -253,6 +259,10 @@ ImageMount MountArchiveImage(const fs::path& image, ImageFormat format, const fs
     member.size = static_cast<std::uint64_t>(size);
     if (volume && member.size > volume->bytes) {
       return fail("the member \"" + ShownName(name) + "\" is larger than the disc");
+    }
+    claimedBytes += member.size;
+    if (claimedBytes > (volume ? volume->bytes : kMostZipContent)) {
+      return fail(volume ? "its files add up to more than the disc holds" : "its files add up to more than 4 GB");
     }
     int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0) return fail("the member \"" + ShownName(name) + "\" cannot be laid out: " + std::strerror(errno));

@@ -106,6 +106,21 @@ bool CheckCopiedTree(const fs::path& root, const std::set<std::string>& listed, 
   return true;
 }
 
+// The clusters the files' chains take, from the total line of `mdu -s`
+// ("::/ 1368"), or nullopt when the output has none.
+std::optional<std::uint64_t> ClustersInUse(const std::string& text) {
+  std::size_t at = text.rfind("::/");
+  if (at == std::string::npos) return std::nullopt;
+  std::size_t digits = text.find_first_not_of(' ', at + 3);
+  if (digits == std::string::npos || text[digits] < '0' || text[digits] > '9') return std::nullopt;
+  std::uint64_t clusters = 0;
+  for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+    if (clusters > (std::uint64_t{1} << 40)) return std::nullopt;
+    clusters = clusters * 10 + static_cast<unsigned>(text[digits] - '0');
+  }
+  return clusters;
+}
+
 }  // namespace
 
 bool LooksLikeFatBootSector(std::span<const std::uint8_t> b) {
@@ -223,12 +238,23 @@ ImageMount MountFatImage(const fs::path& image, const fs::path& cache) {
     if (!components || !names.Add(*components, parents.count(entry.path) > 0, problem)) return fail(problem);
     listed.insert(AsciiUpperCopy(JoinMemberPath(*components)));
   }
+  auto damaged = [&](const HostToolResult& tool) {
+    return fail("its files cannot be read, the FAT or a directory is damaged (mtools: " + tool.FirstErrorLine() + ")");
+  };
   if (!entries->empty()) {
+    // Files whose chains share clusters would each be copied whole: a small
+    // image could fill the host's temporary folder. Counted along the chains,
+    // the files of a sound disk fit in its clusters.
+    HostToolResult usage = RunHostTool({"mdu", "-s", "-i", image.string(), "::"}, kToolEnvironment);
+    std::optional<std::uint64_t> clusters = ClustersInUse(usage.output);
+    if (!usage.Succeeded() || !usage.errors.empty() || !clusters) return damaged(usage);
+    if (*clusters > geometry->totalClusters) {
+      return fail("its files take " + std::to_string(*clusters) + " clusters of " +
+                  std::to_string(geometry->totalClusters) + " (files are cross-linked)");
+    }
     HostToolResult copy =
         RunHostTool({"mcopy", "-s", "-m", "-n", "-Q", "-i", image.string(), "::*", cache.string()}, kToolEnvironment);
-    if (!copy.Succeeded() || !copy.errors.empty()) {
-      return fail("its files cannot be read, the FAT or a directory is damaged (mtools: " + copy.FirstErrorLine() + ")");
-    }
+    if (!copy.Succeeded() || !copy.errors.empty()) return damaged(copy);
   }
   if (!CheckCopiedTree(cache, listed, problem)) return fail(problem);
   for (const ListedEntry& entry : *entries) {

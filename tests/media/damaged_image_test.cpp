@@ -60,6 +60,35 @@ class DamagedImage : public ::testing::Test {
     EXPECT_EQ(MakeIsoImage(Path("good.iso"), "GOOD", Path("cd")), "");
     return ReadFile(Path("good.iso"));
   }
+  // A floppy on which A.TXT claims BIG.BIN's chain of 1954 clusters: the two
+  // files would take more than the disk's 2847.
+  std::string CrossLinkedFloppy() {
+    EXPECT_EQ(MakeFatImage(Path("big.ima"), "BIG", {{"BIG.BIN", std::string(1000000, 'b')}, {"A.TXT", "a"}}), "");
+    std::string image = ReadFile(Path("big.ima"));
+    const std::size_t big = RootEntry(image, "BIG     BIN");
+    const std::size_t small = RootEntry(image, "A       TXT");
+    EXPECT_NE(big, std::string::npos);
+    EXPECT_NE(small, std::string::npos);
+    image.replace(small + 26, 6, image, big + 26, 6);  // start cluster and size
+    return image;
+  }
+  // The CD with both files claiming three quarters of the disc.
+  std::string CdOfOverlappingFiles() {
+    std::string image = Cd();
+    const std::size_t pvd = 32768;
+    const std::uint32_t blocks = static_cast<unsigned char>(image[pvd + 80]) |
+                                 static_cast<unsigned char>(image[pvd + 81]) << 8 |
+                                 static_cast<unsigned char>(image[pvd + 82]) << 16;
+    const std::uint32_t claimed = blocks * 2048 / 4 * 3;
+    for (const char* name : {"BIG.BIN;1", "A.TXT;1"}) {
+      const std::size_t record = image.find(name) - 33;
+      for (int i = 0; i < 4; ++i) {
+        image[record + 10 + i] = static_cast<char>(claimed >> (8 * i) & 0xFF);  // little end
+        image[record + 17 - i] = image[record + 10 + i];                       // big end
+      }
+    }
+    return image;
+  }
 
  protected:
   test_support::TempFolder temp_{"qm-damaged"};
@@ -120,6 +149,13 @@ TEST_F(DamagedImage, EachEndsWithItsOneLineError) {
          return image;
        },
        "extent"},
+      {"cross-linked files on a floppy", [](DamagedImage& t) { return t.CrossLinkedFloppy(); },
+       "its files take 3908 clusters of 2847 (files are cross-linked)"},
+      {"CD files sharing their bytes", [](DamagedImage& t) { return t.CdOfOverlappingFiles(); },
+       "its files add up to more than the disc holds"},
+      {"zip members past 4 GB together",
+       [](DamagedImage&) { return StoredZip({{"A.BIN", "a", false, 0xC0000000}, {"B.BIN", "b", false, 0xC0000000}}); },
+       "its files add up to more than 4 GB"},
       {"zip name up and out", [](DamagedImage&) { return StoredZip({{"A.TXT", "a"}, {"../EVIL.TXT", "evil"}}); },
        "the member name \"../EVIL.TXT\" leads out of its folder"},
       {"zip name up and out with backslashes", [](DamagedImage&) { return StoredZip({{"SUB\\..\\..\\EVIL.TXT", "evil"}}); },

@@ -103,7 +103,7 @@ std::string StoredZip(const std::vector<ZipMember>& members) {
   std::string central;
   for (const ZipMember& m : members) {
     const std::uint32_t crc = Crc32(m.bytes) ^ (m.wrongCrc ? 0x5A5A5A5Au : 0u);
-    const auto size = static_cast<std::uint32_t>(m.bytes.size());
+    const auto size = m.claimedSize != 0 ? m.claimedSize : static_cast<std::uint32_t>(m.bytes.size());
     const auto offset = static_cast<std::uint32_t>(out.size());
     // Version 10, no flags, stored, 1994-05-06 07:08:10.
     auto common = [&](std::string& to) {

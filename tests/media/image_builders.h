@@ -35,11 +35,13 @@ std::string MakeIsoImage(const std::filesystem::path& image, const std::string& 
 std::string MakeZip(const std::filesystem::path& zip, const std::filesystem::path& folder);
 
 // The bytes of a zip archive of stored members, written here so that a
-// test can give any name (the zip tool cleans them) and even a wrong CRC.
+// test can give any name (the zip tool cleans them), a wrong CRC, or a size
+// in the headers other than the bytes'.
 struct ZipMember {
   std::string name;
   std::string bytes;
   bool wrongCrc = false;
+  std::uint32_t claimedSize = 0;  // the headers' size when not 0
 };
 std::string StoredZip(const std::vector<ZipMember>& members);
 
