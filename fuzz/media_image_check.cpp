@@ -18,6 +18,7 @@
 #include "machine/dos_attributes.h"
 #include "machine/dos_files.h"
 #include "machine/dos_find.h"
+#include "machine/dos_path.h"
 #include "machine/fat_image.h"
 #include "machine/image_cache.h"
 #include "machine/machine_config.h"
@@ -146,6 +147,8 @@ class DiskWalk {
       const std::string path = folder + entry.name;
       if ((entry.attribute & kDosAttrDirectory) != 0) {
         if (!Folder(path + "\\", depth + 1)) return false;
+      } else if (DosDeviceOf(entry.name) != DosDevice::kNone) {
+        continue;  // as in DOS, a device answers to its name (CLOCK$.TXT) whatever the disk holds
       } else if (!File(path, entry.size)) {
         return false;
       }
