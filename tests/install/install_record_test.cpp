@@ -264,11 +264,16 @@ TEST_F(InstallRecord, SigtermWritesWhatWasDoneUpToThen) {
   pid_t child = 0;
   ASSERT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
-  // The boot file is the last change before the wait.
+  // The boot file is the last change before the wait: its backup, then the
+  // new file in place (a loaded machine may take a while between the two).
+  auto bootFileChanged = [&] {
+    return fs::exists(drive_ / "AUTOEXEC.01") && ReadFile(drive_ / "AUTOEXEC.BAT").find("C:\\APP") != std::string::npos;
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!fs::exists(drive_ / "AUTOEXEC.01") && std::chrono::steady_clock::now() < deadline) {
+  while (!bootFileChanged() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  ASSERT_TRUE(bootFileChanged());
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   kill(child, SIGTERM);
   int status = 0;
