@@ -200,6 +200,10 @@ std::optional<IsoVolume> ReadIsoVolume(const fs::path& image) {
   std::uint32_t blocks = pvd[80] | pvd[81] << 8 | pvd[82] << 16 | static_cast<std::uint32_t>(pvd[83]) << 24;
   std::uint32_t blockSize = pvd[128] | pvd[129] << 8;
   volume.bytes = std::uint64_t{blocks} * blockSize;
+  const unsigned char* root = &pvd[156];  // the root directory's record
+  std::uint32_t rootAt = root[2] | root[3] << 8 | root[4] << 16 | static_cast<std::uint32_t>(root[5]) << 24;
+  std::uint32_t rootSize = root[10] | root[11] << 8 | root[12] << 16 | static_cast<std::uint32_t>(root[13]) << 24;
+  volume.rootDirectoryEnd = std::uint64_t{rootAt} * blockSize + rootSize;
   return volume;
 }
 
@@ -220,6 +224,8 @@ ImageMount MountArchiveImage(const fs::path& image, ImageFormat format, const fs
       return fail("the image is truncated (" + std::to_string(ec ? 0 : imageBytes) + " of " +
                   std::to_string(volume->bytes) + " bytes)");
     }
+    // The reader takes the root directory into memory whole, at the size it claims.
+    if (volume->rootDirectoryEnd > volume->bytes) return fail("the root directory's extent lies past the disc");
   }
   std::string problem;
   ArchivePtr a = OpenArchive(image, format, problem);

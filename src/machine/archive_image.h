@@ -15,10 +15,12 @@
 namespace qm {
 
 // The primary volume descriptor's volume identifier (its first 11
-// characters, as DOS shows a CD's label) and volume size in bytes.
+// characters, as DOS shows a CD's label), volume size in bytes, and where
+// its root directory's extent ends.
 struct IsoVolume {
   std::optional<std::string> label;
   std::uint64_t bytes = 0;
+  std::uint64_t rootDirectoryEnd = 0;
 };
 std::optional<IsoVolume> ReadIsoVolume(const std::filesystem::path& image);
 

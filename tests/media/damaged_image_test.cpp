@@ -151,6 +151,15 @@ TEST_F(DamagedImage, EachEndsWithItsOneLineError) {
        "extent"},
       {"cross-linked files on a floppy", [](DamagedImage& t) { return t.CrossLinkedFloppy(); },
        "its files take 3908 clusters of 2847 (files are cross-linked)"},
+      {"CD root directory past the disc",
+       [](DamagedImage& t) {
+         std::string image = t.Cd();
+         const std::size_t rootSize = 32768 + 156 + 10;
+         const std::string claimed("\x00\x10\x00\xFA\xFA\x00\x10\x00", 8);  // 4 GB, both ends
+         image.replace(rootSize, 8, claimed);
+         return image;
+       },
+       "the root directory's extent lies past the disc"},
       {"CD files sharing their bytes", [](DamagedImage& t) { return t.CdOfOverlappingFiles(); },
        "its files add up to more than the disc holds"},
       {"zip members past 4 GB together",
