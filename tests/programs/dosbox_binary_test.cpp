@@ -64,7 +64,10 @@ TEST_F(Dosbox, ProgramsRunWithTheirCodesOutputAndArguments) {
                     "This operation is not permitted in secure mode.\nPress a key to return to the installer."))
       << Screens();
   EXPECT_EQ(Screens().find("SECRET"), std::string::npos) << "a DOS program mounts nothing more of the host";
-  EXPECT_LT(seconds, 20.0) << "the key-waiting program is ended after one second";
+  // About 9 s here, each DOSBox start taking most of a second; a loaded
+  // machine takes longer. Under the default limit of 60 s the key-waiting
+  // program alone would take longer than this bound.
+  EXPECT_LT(seconds, 45.0) << "the key-waiting program is ended after one second";
   EXPECT_EQ(run.err, "");
 }
 
