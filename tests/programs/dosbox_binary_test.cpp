@@ -32,8 +32,10 @@ class Dosbox : public BinaryRun {
     PutC("TOOLS/INST.BAT", "@ECHO OFF\r\nECHO hello from the batch file\r\nE3\r\n");
     test_support::WriteFile(root_ / "outside" / "SECRET.TXT", "secret");
     PutC("TOOLS/MNT.BAT", "@ECHO OFF\r\nZ:\\MOUNT E " + (root_ / "outside").string() + "\r\nDIR E:\\\r\n");
+    // The limit counts from DOSBox's start, which takes most of a second and
+    // longer on a loaded machine: 4 s leaves the quick programs their room.
     test_support::WriteFile(root_ / "machine.toml",
-                            "[environment]\nPATH = \"C:\\\\DOS;C:\\\\TOOLS\"\n\n[programs]\ntime_limit = 1\n");
+                            "[environment]\nPATH = \"C:\\\\DOS;C:\\\\TOOLS\"\n\n[programs]\ntime_limit = 4\n");
   }
   std::vector<std::string> Profile() const { return {"--machine", (root_ / "machine.toml").string()}; }
 };
@@ -64,10 +66,10 @@ TEST_F(Dosbox, ProgramsRunWithTheirCodesOutputAndArguments) {
                     "This operation is not permitted in secure mode.\nPress a key to return to the installer."))
       << Screens();
   EXPECT_EQ(Screens().find("SECRET"), std::string::npos) << "a DOS program mounts nothing more of the host";
-  // About 9 s here, each DOSBox start taking most of a second; a loaded
+  // About 12 s here, each DOSBox start taking most of a second; a loaded
   // machine takes longer. Under the default limit of 60 s the key-waiting
   // program alone would take longer than this bound.
-  EXPECT_LT(seconds, 45.0) << "the key-waiting program is ended after one second";
+  EXPECT_LT(seconds, 45.0) << "the key-waiting program is ended after four seconds";
   EXPECT_EQ(run.err, "");
 }
 
