@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
 #include <fstream>
 #include <set>
 #include <system_error>
@@ -112,12 +113,10 @@ std::optional<std::uint64_t> ClustersInUse(const std::string& text) {
   std::size_t at = text.rfind("::/");
   if (at == std::string::npos) return std::nullopt;
   std::size_t digits = text.find_first_not_of(' ', at + 3);
-  if (digits == std::string::npos || text[digits] < '0' || text[digits] > '9') return std::nullopt;
+  if (digits == std::string::npos) return std::nullopt;
   std::uint64_t clusters = 0;
-  for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
-    if (clusters > (std::uint64_t{1} << 40)) return std::nullopt;
-    clusters = clusters * 10 + static_cast<unsigned>(text[digits] - '0');
-  }
+  auto [end, error] = std::from_chars(text.data() + digits, text.data() + text.size(), clusters);
+  if (error != std::errc() || end == text.data() + digits) return std::nullopt;
   return clusters;
 }
 

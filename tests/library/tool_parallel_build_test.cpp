@@ -10,6 +10,7 @@
 #include "library/codec/implode.h"
 #include "library/library_reader.h"
 #include "library_test_support.h"
+#include "scoped_environment.h"
 #include "tool_test_support.h"
 
 namespace qm {
@@ -192,11 +193,10 @@ size = 20000
 source = "src/*"
 )");
   std::filesystem::create_directories(dir / "tmp");
-  const char* before = std::getenv("TMPDIR");
-  const std::string saved = before ? before : "";
-  ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
-  ToolRun build = Build(dir, "out", {"--jobs", "4"});
-  if (before) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
+  ToolRun build = [&] {
+    const test_support::ScopedEnvironment temporary("TMPDIR", (dir / "tmp").string());
+    return Build(dir, "out", {"--jobs", "4"});
+  }();
   EXPECT_EQ(build.exitCode, 1);
   EXPECT_NE(build.output.find("more than the volumes hold"), std::string::npos) << build.output;
   EXPECT_FALSE(std::filesystem::exists(dir / "out"));

@@ -11,12 +11,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "host_process.h"
 #include "image_builders.h"
 #include "machine/host_tool.h"
+#include "scoped_environment.h"
 #include "temp_folder.h"
 
 namespace qm::media_test {
@@ -56,13 +58,12 @@ class ImageInstall : public ::testing::Test {
     root_ = temp_.Path();
     fs::create_directories(root_ / "drive_c");
     fs::create_directories(root_ / "tmp");
-    ::setenv("TMPDIR", (root_ / "tmp").c_str(), 1);  // the children's image cache goes here
+    temporary_.emplace("TMPDIR", (root_ / "tmp").string());  // the children's image cache goes here
     sources_ = {{"ONE.BIN", Noise(9000, 1)}, {"TWO.BIN", Noise(7000, 2)}, {"THREE.BIN", Noise(8000, 3)},
                 {"README.TXT", "Trio read me.\r\n"}};
     for (const auto& [name, bytes] : sources_) WriteFile(root_ / "source" / "files" / name, bytes);
     WriteFile(root_ / "source" / "manifest.toml", kManifest);
   }
-  void TearDown() override { ::unsetenv("TMPDIR"); }
 
   // The library as three floppy images, and SETUP.EXE (module and script,
   // behind a two-byte stand-in executable) on the first.
@@ -95,6 +96,7 @@ class ImageInstall : public ::testing::Test {
   bool CacheLeft() const { return !fs::is_empty(root_ / "tmp"); }
 
   test_support::TempFolder temp_{"qm-image-install"};
+  std::optional<test_support::ScopedEnvironment> temporary_;
   fs::path root_;
   std::vector<std::pair<std::string, std::string>> sources_;
 };

@@ -14,6 +14,7 @@
 #include "dos_test_support.h"
 #include "machine/host_work_folder.h"
 #include "machine/stale_work_folders.h"
+#include "scoped_environment.h"
 
 namespace qm {
 namespace {
@@ -69,9 +70,7 @@ TEST(StaleWorkFolders, ANewEmulatorFolderCarriesItsRunAndRemovesAGoneRunsFolder)
   TempDir base;
   const std::string gone = std::to_string(GonePid());
   WriteHostFile(base / ("quillmar-dosbox-" + gone + "-QwErTy/DOSBOX.CONF"), "stale");
-  const char* old = std::getenv("TMPDIR");
-  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-  ::setenv("TMPDIR", base.Path().c_str(), 1);
+  const test_support::ScopedEnvironment temporary("TMPDIR", base.Path().string());
   {
     std::optional<HostWorkFolder> folder = HostWorkFolder::Make();
     ASSERT_TRUE(folder);
@@ -80,11 +79,6 @@ TEST(StaleWorkFolders, ANewEmulatorFolderCarriesItsRunAndRemovesAGoneRunsFolder)
     EXPECT_EQ(Names(base.Path()), std::vector<std::string>{name});
   }
   EXPECT_TRUE(Names(base.Path()).empty());
-  if (saved) {
-    ::setenv("TMPDIR", saved->c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
-  }
 }
 
 }  // namespace
